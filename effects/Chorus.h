@@ -1,0 +1,7 @@
+#pragma once
+
+#include "effects/PassThrough.h"
+
+class Chorus : public PassThroughEffect
+{
+};

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <cmath>
+#include <vector>
+
+// Signal-processing building blocks shared by the effect modules.
+namespace moduledsp
+{
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+    // Upper bound for every filter cutoff, kept clear of the Nyquist frequency at any sample rate.
+    inline float limitCutoff (float hz, double sampleRate)
+    {
+        return juce::jmin (hz, 0.45f * (float) sampleRate);
+    }
+
+    //==== Smoothers ======================================================================
+    // Silence gate test: a level smoother whose target and current value are both at or below -80 dB.
+    inline bool isSilent (const Smoother& level)
+    {
+        return level.getTargetValue() <= 0.0001f && level.getCurrentValue() <= 0.0001f;
+    }
+
+    // Moves every given smoother over a block without producing values (the gated path).
+    template <typename... Smoothers>
+    void skipAll (int numSamples, Smoothers&... smoothers)
+    {
+        (smoothers.skip (numSamples), ...);
+    }
+
+    // Grows a scratch vector to at least n values; it never shrinks. Called from prepare with the
+    // maximum block size so that process never allocates.
+    inline void ensureSize (std::vector<float>& values, int n)
+    {
+        if ((int) values.size() < n)
+            values.resize ((size_t) n);
+    }
+
+    // Fills a scratch vector with the smoother's next value for each of the block's samples.
+    inline void fillValues (Smoother& smoother, std::vector<float>& values, int numSamples)
+    {
+        ensureSize (values, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+            values[(size_t) i] = smoother.getNextValue();
+    }
+
+    // A smoother read once per block: the value for the block's first sample, with the smoother moved
+    // numSamples steps in all (one step even for an empty block).
+    inline float blockValue (Smoother& smoother, int numSamples)
+    {
+        const float value = smoother.getNextValue();
+        smoother.skip (juce::jmax (0, numSamples - 1));
+        return value;
+    }
+
+    //==== One-pole filters ===============================================================
+    // Coefficient of a one-pole low-pass at the given frequency.
+    inline float onePoleCoefficient (float hz, double sampleRate)
+    {
+        return std::exp (-twoPi * hz / (float) sampleRate);
+    }
+
+    // One-pole low-pass step: y = (x - y)(1 - a) + y. The high-pass is x minus the result.
+    inline float onePoleLowPass (float& state, float x, float a)
+    {
+        state = (x - state) * (1.0f - a) + state;
+        return state;
+    }
+
+    // Coefficient of a follower with time constant T seconds.
+    inline float followerCoefficient (double sampleRate, float seconds)
+    {
+        return std::exp (-1.0f / ((float) sampleRate * seconds));
+    }
+
+    // Follower step: y = (1 - a)x + a y.
+    inline float follow (float& state, float x, float a)
+    {
+        state = (1.0f - a) * x + a * state;
+        return state;
+    }
+
+    // Envelope of |x| with separate attack and release coefficients.
+    inline float followEnvelope (float& envelope, float x, float attack, float release)
+    {
+        const float level = std::abs (x);
+        return follow (envelope, level, level > envelope ? attack : release);
+    }
+
+    //==== LFO phase ======================================================================
+    inline float phaseIncrement (float hz, double sampleRate)
+    {
+        return twoPi * hz / (float) sampleRate;
+    }
+
+    // Advances a phase in radians and wraps it by one subtraction once it exceeds 2 pi.
+    inline void advancePhase (float& phase, float increment)
+    {
+        phase += increment;
+        if (phase > twoPi)
+            phase -= twoPi;
+    }
+
+    //==== DC blocker =====================================================================
+    struct DcBlocker
+    {
+        float x1 = 0.0f, y1 = 0.0f;
+
+        float process (float x)
+        {
+            const float y = x - x1 + 0.995f * y1;
+            x1 = x;
+            y1 = y;
+            return y;
+        }
+
+        void reset() { x1 = y1 = 0.0f; }
+    };
+
+    //==== Dry copy =======================================================================
+    // Sizes a dry or wet copy to channels x samples, reallocating only when either changes.
+    inline void sizeBuffer (juce::AudioBuffer<float>& copy, int numChannels, int numSamples)
+    {
+        if (copy.getNumChannels() != numChannels || copy.getNumSamples() != numSamples)
+            copy.setSize (numChannels, numSamples);
+    }
+
+    // Copies the processed channels of the input into the dry copy (zeros for a buffer flagged clear).
+    inline void copyDry (juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& input,
+                         int numChannels, int numSamples)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            dry.copyFrom (c, 0, input, c, 0, numSamples);
+    }
+
+    // Channels a module processes: those of the buffer, at most the prepared count.
+    inline int processedChannels (const juce::AudioBuffer<float>& buffer, int numChannels)
+    {
+        return juce::jmin (buffer.getNumChannels(), numChannels);
+    }
+
+    //==== Fractional ring read ===========================================================
+    // Reads a power-of-two ring d samples behind writeIndex with linear interpolation.
+    inline float readFractional (const std::vector<float>& ring, int mask, int writeIndex, float d)
+    {
+        float pos = (float) writeIndex - d;
+        while (pos < 0.0f)
+            pos += (float) ring.size();
+        const int i0 = ((int) pos) & mask;
+        const float frac = pos - std::floor (pos);
+        return (1.0f - frac) * ring[(size_t) i0] + frac * ring[(size_t) ((i0 + 1) & mask)];
+    }
+}

@@ -1,0 +1,126 @@
+#include "engine/EffectSlot.h"
+
+namespace
+{
+    float unit (float v) { return juce::jlimit (0.0f, 1.0f, v); }
+}
+
+double sumOfSquares (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+{
+    double sum = 0.0;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* x = buffer.getReadPointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            sum += (double) x[i] * (double) x[i];
+    }
+    return sum;
+}
+
+EffectSlot::EffectSlot() = default;
+
+IEffect* EffectSlot::module (int moduleType)
+{
+    IEffect* const modules[] = { nullptr, &drive,  &wobble,  &digital,  &tape,  &filterEq, &delay,    &reverb, &reverse,
+                                 &galaxy, &chorus, &eq,      &wah,      &phaser, &halfTime, &exciter, &sampler };
+    return juce::isPositiveAndBelow (moduleType, (int) ModuleType::count) ? modules[moduleType] : nullptr;
+}
+
+void EffectSlot::writeControls()
+{
+    switch (type)
+    {
+        case ModuleType::drive:
+            drive.style = juce::jlimit (0, 4, style);
+            drive.tone = unit (p1);
+            drive.drive.setTargetValue (unit (amount));
+            drive.mix.setTargetValue (unit (p2));
+            break;
+
+        case ModuleType::tremolo:
+            break;
+
+        case ModuleType::digital:
+            break;
+
+        case ModuleType::tape:
+            break;
+
+        case ModuleType::filter:
+            break;
+
+        case ModuleType::delay:
+            break;
+
+        case ModuleType::reverb:
+            break;
+
+        case ModuleType::reverse:
+            break;
+
+        case ModuleType::galaxy:
+            break;
+
+        case ModuleType::chorus:
+            break;
+
+        case ModuleType::eq:
+            break;
+
+        case ModuleType::wah:
+            break;
+
+        case ModuleType::phaser:
+            break;
+
+        case ModuleType::halfTime:
+            break;
+
+        case ModuleType::exciter:
+            break;
+
+        case ModuleType::boomBap:
+            break;
+
+        default:
+            break;
+    }
+}
+
+void EffectSlot::process (juce::AudioBuffer<float>& buffer)
+{
+    IEffect* selected = module (type);
+    if (selected == nullptr || mute)
+        return;
+
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    const double inputSumOfSquares = sumOfSquares (buffer, numChannels, numSamples);
+
+    writeControls();
+    selected->process (buffer);
+
+    if (type != ModuleType::tremolo)
+        applyAutoGain (buffer, numChannels, numSamples, inputSumOfSquares);
+}
+
+void EffectSlot::applyAutoGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                                double inputSumOfSquares)
+{
+    const double count = juce::jmax (1.0, (double) numChannels * (double) numSamples);
+    const float inRms = std::sqrt ((float) (inputSumOfSquares / count));
+    const float outRms = std::sqrt ((float) (sumOfSquares (buffer, numChannels, numSamples) / count));
+
+    const float target = (inRms > 0.0001f && outRms > 0.00001f) ? juce::jlimit (0.25f, 1.4f, inRms / outRms)
+                                                                 : autoGain;
+    const float tau = autoGain > target ? 0.03f : 0.35f;
+    autoGain += (1.0f - std::exp (-((float) numSamples / (float) sampleRate) / tau)) * (target - autoGain);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* x = buffer.getWritePointer (c);
+        for (int k = 0; k < numSamples; ++k)
+            x[k] *= autoGainPrev + ((float) k / (float) numSamples) * (autoGain - autoGainPrev);
+    }
+    autoGainPrev = autoGain;
+}

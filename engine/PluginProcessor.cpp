@@ -1,0 +1,227 @@
+#include "engine/PluginProcessor.h"
+
+namespace
+{
+    float magnitude (const juce::AudioBuffer<float>& buffer)
+    {
+        return buffer.getMagnitude (0, buffer.getNumSamples());
+    }
+}
+
+VelmoraFxAudioProcessor::VelmoraFxAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "PARAMS", createParameterLayout())
+{
+    cacheParameterPointers();
+    presetsFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                        .getChildFile ("KIVO FX")
+                        .getChildFile ("Presets");
+    presetsFolder.createDirectory();
+}
+
+VelmoraFxAudioProcessor::~VelmoraFxAudioProcessor() = default;
+
+void VelmoraFxAudioProcessor::cacheParameterPointers()
+{
+    for (int i = 0; i < numSlots; ++i)
+    {
+        auto& p = slotParameterPointers[i];
+        p.type = apvts.getRawParameterValue (typeParamId (i));
+        p.amount = apvts.getRawParameterValue (amountParamId (i));
+        p.p1 = apvts.getRawParameterValue (p1ParamId (i));
+        p.p2 = apvts.getRawParameterValue (p2ParamId (i));
+        p.style = apvts.getRawParameterValue (styleParamId (i));
+        p.mute = apvts.getRawParameterValue (muteParamId (i));
+    }
+    outputTrimValue = apvts.getRawParameterValue ("output_trim");
+    chainMixValue = apvts.getRawParameterValue ("chain_mix");
+    cutLowValue = apvts.getRawParameterValue ("cut_lo");
+    cutHighValue = apvts.getRawParameterValue ("cut_hi");
+    bypassValue = apvts.getRawParameterValue ("bypass");
+}
+
+void VelmoraFxAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const int outputs = getTotalNumOutputChannels();
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+
+    chain.prepare (sampleRate, preparedBlockSize, outputs);
+    setLatencySamples (chain.limiter.lookaheadSamples);
+
+    bypassGain.reset ((int) std::floor (sampleRate * 0.015));
+    bypassGain.setCurrentAndTargetValue (isBypassOn() ? 0.0f : 1.0f);
+
+    if (bypassDryBuffer.getNumChannels() != outputs || bypassDryBuffer.getNumSamples() != preparedBlockSize)
+        bypassDryBuffer.setSize (outputs, preparedBlockSize);
+}
+
+bool VelmoraFxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+VelmoraFxAudioProcessor::HostPosition VelmoraFxAudioProcessor::readHostPosition() const
+{
+    HostPosition position;
+    if (auto* host = getPlayHead())
+    {
+        if (const auto info = host->getPosition())
+        {
+            if (const auto bpm = info->getBpm())
+                position.bpm = *bpm;
+            if (const auto ppq = info->getPpqPosition())
+                position.ppq = *ppq;
+            position.isPlaying = info->getIsPlaying();
+        }
+    }
+    return position;
+}
+
+void VelmoraFxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+
+    for (int c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
+        buffer.clear (c, 0, numSamples);
+
+    if (preparedBlockSize <= 0)
+        return;
+
+    const HostPosition position = readHostPosition();
+    inputPeak.exchange (magnitude (buffer));
+
+    // A block longer than the prepared maximum runs as consecutive chunks, each no longer than the
+    // buffers sized in prepareToPlay; the host position advances with each chunk.
+    if (numSamples <= preparedBlockSize)
+    {
+        processChunk (buffer, position);
+    }
+    else
+    {
+        const double quartersPerSample = position.isPlaying ? position.bpm / (60.0 * preparedSampleRate) : 0.0;
+        for (int start = 0; start < numSamples; start += preparedBlockSize)
+        {
+            juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                            juce::jmin (preparedBlockSize, numSamples - start));
+            HostPosition chunkPosition = position;
+            chunkPosition.ppq += start * quartersPerSample;
+            processChunk (chunk, chunkPosition);
+        }
+    }
+
+    outputPeak.exchange (magnitude (buffer));
+}
+
+void VelmoraFxAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, const HostPosition& position)
+{
+    for (auto& slot : chain.slots)
+    {
+        slot.bpm = position.bpm;
+        slot.ppq = position.ppq;
+        slot.isPlaying = position.isPlaying;
+    }
+
+    updateFromParameters();
+
+    const int channels = juce::jmin (getTotalNumOutputChannels(), chunk.getNumChannels());
+    bypassGain.setTargetValue (isBypassOn() ? 0.0f : 1.0f);
+
+    if (bypassGain.isSmoothing())
+    {
+        crossfadeBypass (chunk, channels);
+        limiterGain.exchange (chain.limiter.gain);
+    }
+    else if (bypassGain.getTargetValue() > 0.5f)
+    {
+        chain.process (chunk);
+        limiterGain.exchange (chain.limiter.gain);
+    }
+    else
+    {
+        limiterGain.exchange (1.0f);
+    }
+}
+
+void VelmoraFxAudioProcessor::crossfadeBypass (juce::AudioBuffer<float>& buffer, int channels)
+{
+    const int numSamples = buffer.getNumSamples();
+    for (int c = 0; c < channels; ++c)
+        bypassDryBuffer.copyFrom (c, 0, buffer, c, 0, numSamples);
+
+    chain.process (buffer);
+
+    for (int s = 0; s < numSamples; ++s)
+    {
+        const float g = bypassGain.getNextValue();
+        for (int c = 0; c < channels; ++c)
+        {
+            const float d = bypassDryBuffer.getSample (c, s);
+            float& w = buffer.getWritePointer (c)[s];
+            w = (w - d) * g + d;
+        }
+    }
+}
+
+void VelmoraFxAudioProcessor::updateFromParameters()
+{
+    for (int i = 0; i < numSlots; ++i)
+    {
+        auto& slot = chain.slots[i];
+        const auto& p = slotParameterPointers[i];
+
+        const int t = (int) p.type->load();
+        if (t != slot.type)
+        {
+            slot.type = t;
+            slot.autoGain = slot.autoGainPrev = 1.0f;
+            if (auto* selected = slot.module (t))
+                selected->reset();
+        }
+        slot.amount = p.amount->load();
+        slot.p1 = p.p1->load();
+        slot.p2 = p.p2->load();
+        slot.style = (int) p.style->load();
+        slot.mute = p.mute->load() > 0.5f;
+    }
+
+    const float trimDb = outputTrimValue->load();
+    chain.outputGain.setTargetValue (trimDb > -100.0f ? std::pow (10.0f, trimDb / 20.0f) : 0.0f);
+    chain.mix.setTargetValue (juce::jlimit (0.0f, 1.0f, chainMixValue->load()));
+
+    const float lo = cutLowValue->load();
+    const float hi = cutHighValue->load();
+    chain.lowCutOn = lo > 0.001f;
+    chain.highCutOn = hi < 0.999f;
+    chain.lowCutTargetHz = 20.0f * std::pow (1000.0f, juce::jlimit (0.0f, 1.0f, lo));
+    chain.highCutTargetHz = 20.0f * std::pow (1000.0f, juce::jlimit (0.0f, 1.0f, hi));
+}
+
+juce::AudioProcessorEditor* VelmoraFxAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void VelmoraFxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VelmoraFxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (apvts.state.getType()))
+            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VelmoraFxAudioProcessor();
+}

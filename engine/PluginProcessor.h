@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/FxChain.h"
+#include "engine/Parameters.h"
+#include <atomic>
+
+// The system's audio processor: parameters, the rack with its master section, the bypass crossfade
+// and the meter values the editor polls.
+class VelmoraFxAudioProcessor : public juce::AudioProcessor
+{
+public:
+    VelmoraFxAudioProcessor();
+    ~VelmoraFxAudioProcessor() override;
+
+    const juce::String getName() const override { return "KIVO FX"; }
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 2.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    juce::AudioProcessorValueTreeState apvts;
+    FxChain chain;
+    int currentProgram = 0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassGain { 1.0f };
+    juce::AudioBuffer<float> bypassDryBuffer;
+    std::atomic<float> inputPeak { 0.0f };
+    std::atomic<float> outputPeak { 0.0f };
+    std::atomic<float> limiterGain { 1.0f };
+    juce::File presetsFolder;
+    juce::Array<juce::File> userPresets;
+
+    struct SlotParameterPointers
+    {
+        std::atomic<float>* type = nullptr;
+        std::atomic<float>* amount = nullptr;
+        std::atomic<float>* p1 = nullptr;
+        std::atomic<float>* p2 = nullptr;
+        std::atomic<float>* style = nullptr;
+        std::atomic<float>* mute = nullptr;
+    };
+
+    SlotParameterPointers slotParameterPointers[numSlots];
+    std::atomic<float>* outputTrimValue = nullptr;
+    std::atomic<float>* chainMixValue = nullptr;
+    std::atomic<float>* cutLowValue = nullptr;
+    std::atomic<float>* cutHighValue = nullptr;
+    std::atomic<float>* bypassValue = nullptr;
+
+private:
+    struct HostPosition
+    {
+        double bpm = 120.0;
+        double ppq = 0.0;
+        bool isPlaying = false;
+    };
+
+    void cacheParameterPointers();
+    void updateFromParameters();
+    HostPosition readHostPosition() const;
+    void processChunk (juce::AudioBuffer<float>& chunk, const HostPosition& position);
+    void crossfadeBypass (juce::AudioBuffer<float>& buffer, int channels);
+    bool isBypassOn() const { return bypassValue->load() > 0.5f; }
+
+    int preparedBlockSize = 0;
+    double preparedSampleRate = 44100.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraFxAudioProcessor)
+};
