@@ -153,4 +153,20 @@ namespace moduledsp
         const float frac = pos - std::floor (pos);
         return (1.0f - frac) * ring[(size_t) i0] + frac * ring[(size_t) ((i0 + 1) & mask)];
     }
+
+    //==== Channel state and wrapped phases ===============================================
+    // Channel count kept by a module whose per-channel state lives in two-entry arrays: the
+    // prepared count, at most two, so that a wider buffer never indexes past the state.
+    inline int stateChannels (juce::uint32 preparedChannels)
+    {
+        return juce::jmin ((int) preparedChannels, 2);
+    }
+
+    // Advances a phase and keeps it in [0, period): one subtraction of the period once it reaches it.
+    inline void advanceWrapped (float& phase, float increment, float period)
+    {
+        phase += increment;
+        if (phase >= period)
+            phase -= period;
+    }
 }

@@ -38,15 +38,30 @@ void EffectSlot::writeControls()
             break;
 
         case ModuleType::tremolo:
+            wobble.style = juce::jlimit (0, 4, style);
+            wobble.rateHz = 0.2f * std::pow (80.0f, unit (p1));
+            wobble.shape = unit (p2);
+            wobble.depth.setTargetValue (unit (amount));
             break;
 
         case ModuleType::digital:
+            digital.mix.setTargetValue (unit (amount));
+            digital.bits.setTargetValue (16.0f - 14.0f * unit (p1));
+            digital.rateDivisor.setTargetValue (1.0f + 39.0f * unit (p2));
             break;
 
         case ModuleType::tape:
+            tape.amount.setTargetValue (unit (amount));
+            tape.flutter = unit (p1);
+            tape.tone = unit (p2);
+            tape.filtersDirty = true;
             break;
 
         case ModuleType::filter:
+            filterEq.style = juce::jlimit (0, 4, style);
+            filterEq.cutoffHz.setTargetValue (40.0f * std::pow (450.0f, unit (amount)));
+            filterEq.resonance = unit (p1);
+            filterEq.drive = unit (p2);
             break;
 
         case ModuleType::delay:
