@@ -158,7 +158,7 @@ TEST (Wobble, GainsStartAtUnityAfterReset)
 TEST (Wobble, GateAtThresholdPassesTheBlockAndHoldsThePhase)
 {
     juce::Random random (3);
-    juce::AudioBuffer<float> first (2, 700), gated (2, 512), second (2, 900);
+    juce::AudioBuffer<float> first (2, 500), gated (2, 512), second (2, 300);
     for (auto* b : { &first, &gated, &second })
         fillNoise (*b, random);
 
