@@ -62,4 +62,10 @@ void FilterEq::process (juce::AudioBuffer<float>& buffer)
             }
         }
     }
+
+    for (int c = 0; c < n; ++c)
+    {
+        snapToZero (s1[c]);
+        snapToZero (s2[c]);
+    }
 }

@@ -162,6 +162,15 @@ namespace moduledsp
         return juce::jmin ((int) preparedChannels, 2);
     }
 
+    // Clears a filter state that has decayed far below hearing. With denormals flushed, a recursive
+    // filter's tiny corrections flush to zero before its state does, which can leave the state stuck
+    // just above the smallest normal float instead of reaching zero.
+    inline void snapToZero (float& state)
+    {
+        if (std::abs (state) < 1.0e-30f)
+            state = 0.0f;
+    }
+
     // Advances a phase and keeps it in [0, period): one subtraction of the period once it reaches it.
     inline void advanceWrapped (float& phase, float increment, float period)
     {
