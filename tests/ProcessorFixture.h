@@ -23,10 +23,11 @@ namespace testsupport
         setNormalised (p, styleParamId (slot), (float) style / 4.0f);
     }
 
-    inline void clearRack (VelmoraFxAudioProcessor& p)
+    // Every parameter back at its layout default: an empty rack with an unfiltered, fully wet master.
+    inline void resetToDefaults (VelmoraFxAudioProcessor& p)
     {
-        for (int s = 0; s < numSlots; ++s)
-            setNormalised (p, typeParamId (s), 0.0f);
+        for (auto* param : p.getParameters())
+            param->setValueNotifyingHost (param->getDefaultValue());
     }
 
     inline void prepareProcessor (VelmoraFxAudioProcessor& p, double sampleRate, int blockSize, int channels = 2)
