@@ -153,4 +153,12 @@ namespace moduledsp
         const float frac = pos - std::floor (pos);
         return (1.0f - frac) * ring[(size_t) i0] + frac * ring[(size_t) ((i0 + 1) & mask)];
     }
+
+    //==== One-pole low-pass, pole form ===================================================
+    // The same one-pole low-pass written around its pole p: y = (y - x)p + x.
+    inline float poleLowPass (float& state, float x, float p)
+    {
+        state = (state - x) * p + x;
+        return state;
+    }
 }

@@ -74,12 +74,27 @@ void EffectSlot::writeControls()
             break;
 
         case ModuleType::halfTime:
+            halfTime.style = style;
+            halfTime.mix = unit (amount);
+            halfTime.smooth = unit (p1);
+            halfTime.tone = unit (p2);
+            halfTime.bpm = moduleBpm();
+            halfTime.ppq = ppq;
+            halfTime.isPlaying = isPlaying;
             break;
 
         case ModuleType::exciter:
+            exciter.style = style;
+            exciter.amount.setTargetValue (unit (amount));
+            exciter.frequencyHz.setTargetValue (1500.0f + 7500.0f * unit (p1));
+            exciter.drive.setTargetValue (1.0f + 3.0f * unit (p2));
             break;
 
         case ModuleType::boomBap:
+            sampler.style = style;
+            sampler.amount.setTargetValue (unit (amount));
+            sampler.grit.setTargetValue (unit (p1));
+            sampler.tone.setTargetValue (unit (p2));
             break;
 
         default:
