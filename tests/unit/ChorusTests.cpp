@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "TestSupport.h"
+#include "GateCheck.h"
 #include "engine/EffectSlot.h"
 
 #include <algorithm>
@@ -149,4 +150,9 @@ TEST (ChorusSlot, WritesTheMappedControls)
         EXPECT_NEAR (slot.chorus.rateScale, t.rateScale, 1e-5f);
         EXPECT_NEAR (slot.chorus.depthScale, t.depthScale, 1e-5f);
     }
+}
+
+TEST (Chorus, GatedBlockPassesAndFreezesTheDelayAndModulators)
+{
+    expectGateFreezesTheModule<Chorus>();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "TestSupport.h"
+#include "GateCheck.h"
 #include "engine/EffectSlot.h"
 
 #include <complex>
@@ -129,4 +130,9 @@ TEST (EQSlot, WritesTheMappedControls)
         EXPECT_NEAR (slot.eq.frequencyScale, t.frequencyScale, 1e-6f);
         EXPECT_FLOAT_EQ (slot.eq.peak, t.peak);
     }
+}
+
+TEST (EQ, GatedBlockPassesAndFreezesTheFilters)
+{
+    expectGateFreezesTheModule<EQ>();
 }
