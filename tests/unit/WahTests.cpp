@@ -134,7 +134,7 @@ TEST (Wah, StoppedSweepRunsFreelyAtTheTempo)
         };
 
         const auto a = run (10.25);
-        EXPECT_TRUE (identical (a, run (3.0)));  // the host position plays no part
+        EXPECT_TRUE (identical (a, run (3.0)));  // the host position is ignored
         const int start = 22050;
         EXPECT_LT (maxDifference (a, start, a, start + t.repeat, 2000), 2e-3);
         EXPECT_GT (maxDifference (a, start, a, start + t.halfCycle, 2000), 0.05);
@@ -217,7 +217,7 @@ TEST (Wah, OnlyTheFirstTwoChannelsAreProcessed)
         two.copyFrom (c, 0, input, c, 0, 1024);
 
     Wah a, b;
-    prepare (a, 44100.0, 512, 1);  // the prepared count plays no part
+    prepare (a, 44100.0, 512, 1);  // the prepared count is ignored
     prepare (b, 44100.0, 512, 2);
     processInBlocks (a, three, 512);
     processInBlocks (b, two, 512);
