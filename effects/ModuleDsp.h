@@ -161,4 +161,12 @@ namespace moduledsp
         state = (state - x) * p + x;
         return state;
     }
+
+    //==== Two-entry state arrays =========================================================
+    // Channels a module with two-entry per-channel state processes: those of the buffer, at most
+    // the prepared count and never more than two, so a wider buffer cannot index past the arrays.
+    inline int stereoChannels (const juce::AudioBuffer<float>& buffer, int numChannels = 2)
+    {
+        return juce::jmin (processedChannels (buffer, numChannels), 2);
+    }
 }

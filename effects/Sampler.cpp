@@ -33,7 +33,7 @@ void Sampler::process (juce::AudioBuffer<float>& buffer)
 {
     const int numSamples = buffer.getNumSamples();
     // The low-pass keeps two channel states: any further channel passes unchanged.
-    const int n = juce::jmin (processedChannels (buffer, numChannels), 2);
+    const int n = stereoChannels (buffer, numChannels);
 
     const Voicing& v = voicingOf (style);
     const float g = blockValue (grit, numSamples);
