@@ -5,7 +5,7 @@ using namespace moduledsp;
 void Digital::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
-    numChannels = stateChannels (spec.numChannels);
+    numChannels = (int) spec.numChannels;
     for (auto* filter : { &antiAlias, &smoothing })
     {
         filter->prepare (spec);
@@ -61,7 +61,7 @@ void Digital::process (juce::AudioBuffer<float>& buffer)
     if (numSamples == 0)
         return;
 
-    const int n = processedChannels (buffer, numChannels);
+    const int n = stereoChannels (buffer, numChannels);
     if (! initialised)
         prime (buffer, n);
     copyDry (dryCopy, buffer, n, numSamples);

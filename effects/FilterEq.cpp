@@ -5,7 +5,7 @@ using namespace moduledsp;
 void FilterEq::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
-    numChannels = stateChannels (spec.numChannels);
+    numChannels = (int) spec.numChannels;
     cutoffHz.reset (sampleRate, 0.02);
     reset();
 }
@@ -21,7 +21,7 @@ void FilterEq::process (juce::AudioBuffer<float>& buffer)
     juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
-    const int n = processedChannels (buffer, numChannels);
+    const int n = stereoChannels (buffer, numChannels);
     const int mode = juce::jlimit (0, 4, style);
     const float rate = (float) sampleRate;
     const float k = 1.0f / (0.7f * std::pow (34.0f, resonance)); // damping: Q from 0.7 to 23.8

@@ -154,14 +154,23 @@ namespace moduledsp
         return (1.0f - frac) * ring[(size_t) i0] + frac * ring[(size_t) ((i0 + 1) & mask)];
     }
 
-    //==== Channel state and wrapped phases ===============================================
-    // Channel count kept by a module whose per-channel state lives in two-entry arrays: the
-    // prepared count, at most two, so that a wider buffer never indexes past the state.
-    inline int stateChannels (juce::uint32 preparedChannels)
+    //==== One-pole low-pass, pole form ===================================================
+    // The same one-pole low-pass written around its pole p: y = (y - x)p + x.
+    inline float poleLowPass (float& state, float x, float p)
     {
-        return juce::jmin ((int) preparedChannels, 2);
+        state = (state - x) * p + x;
+        return state;
     }
 
+    //==== Two-entry state arrays =========================================================
+    // Channels a module with two-entry per-channel state processes: those of the buffer, at most
+    // the prepared count and never more than two, so a wider buffer cannot index past the arrays.
+    inline int stereoChannels (const juce::AudioBuffer<float>& buffer, int numChannels = 2)
+    {
+        return juce::jmin (processedChannels (buffer, numChannels), 2);
+    }
+
+    //==== Tiny states and wrapped phases =================================================
     // Clears a filter state that has decayed far below hearing. With denormals flushed, a recursive
     // filter's tiny corrections flush to zero before its state does, which can leave the state stuck
     // just above the smallest normal float instead of reaching zero.

@@ -5,7 +5,7 @@ using namespace moduledsp;
 void Tape::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
-    numChannels = stateChannels (spec.numChannels);
+    numChannels = juce::jmin ((int) spec.numChannels, 2);
 
     delayLine.prepare (spec);
     delayLine.setMaximumDelayInSamples (4 + (int) std::floor (0.05 * sampleRate));
@@ -65,7 +65,7 @@ void Tape::process (juce::AudioBuffer<float>& buffer)
     if (filtersDirty)
         updateFilters();
 
-    const int n = processedChannels (buffer, numChannels);
+    const int n = stereoChannels (buffer, numChannels);
     copyDry (dryCopy, buffer, n, numSamples);
     fillValues (amount, amountValues, numSamples);
 

@@ -10,7 +10,7 @@ namespace
 void Wobble::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
-    numChannels = stateChannels (spec.numChannels);
+    numChannels = (int) spec.numChannels;
     depth.reset (sampleRate, 0.03);
     reset();
 }
@@ -41,7 +41,7 @@ void Wobble::process (juce::AudioBuffer<float>& buffer)
         return;
     }
 
-    const int n = processedChannels (buffer, numChannels);
+    const int n = stereoChannels (buffer, numChannels);
     const int variant = juce::jlimit (0, 4, style);
     const float a = followerCoefficient (sampleRate, 0.002f);
     const float increment = rateHz / (float) sampleRate;
