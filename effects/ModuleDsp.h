@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 #include <cmath>
 #include <vector>
 
@@ -142,6 +143,12 @@ namespace moduledsp
         return juce::jmin (buffer.getNumChannels(), numChannels);
     }
 
+    // Channels a module with two-entry per-channel state processes: as above, and never more than two.
+    inline int processedStereoChannels (const juce::AudioBuffer<float>& buffer, int numChannels)
+    {
+        return juce::jmin (processedChannels (buffer, numChannels), 2);
+    }
+
     //==== Fractional ring read ===========================================================
     // Reads a power-of-two ring d samples behind writeIndex with linear interpolation.
     inline float readFractional (const std::vector<float>& ring, int mask, int writeIndex, float d)
@@ -152,5 +159,16 @@ namespace moduledsp
         const int i0 = ((int) pos) & mask;
         const float frac = pos - std::floor (pos);
         return (1.0f - frac) * ring[(size_t) i0] + frac * ring[(size_t) ((i0 + 1) & mask)];
+    }
+
+    //==== Framework delay lines ==========================================================
+    // Prepares a framework delay line for the given maximum delay with exactly the storage that delay
+    // needs: the line is rebuilt empty first, because resizing a prepared line keeps its larger storage
+    // (a line prepared at a higher rate, or with a larger construction maximum, would hold on to it).
+    template <typename DelayLineType>
+    void prepareDelayLine (DelayLineType& line, const juce::dsp::ProcessSpec& spec, int maximumDelayInSamples)
+    {
+        line = DelayLineType (maximumDelayInSamples);
+        line.prepare (spec);
     }
 }
