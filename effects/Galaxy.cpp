@@ -92,7 +92,7 @@ void Galaxy::process (juce::AudioBuffer<float>& buffer)
     ensureSize (mixValues, numSamples);
 
     // Two rings and two-entry filter states: at most two channels.
-    const int channels = processedStereoChannels (buffer, numChannels);
+    const int channels = stereoChannels (buffer, numChannels);
     float* const* io = buffer.getArrayOfWritePointers();
 
     for (int i = 0; i < numSamples; ++i)

@@ -143,12 +143,6 @@ namespace moduledsp
         return juce::jmin (buffer.getNumChannels(), numChannels);
     }
 
-    // Channels a module with two-entry per-channel state processes: as above, and never more than two.
-    inline int processedStereoChannels (const juce::AudioBuffer<float>& buffer, int numChannels)
-    {
-        return juce::jmin (processedChannels (buffer, numChannels), 2);
-    }
-
     //==== Fractional ring read ===========================================================
     // Reads a power-of-two ring d samples behind writeIndex with linear interpolation.
     inline float readFractional (const std::vector<float>& ring, int mask, int writeIndex, float d)
@@ -159,6 +153,22 @@ namespace moduledsp
         const int i0 = ((int) pos) & mask;
         const float frac = pos - std::floor (pos);
         return (1.0f - frac) * ring[(size_t) i0] + frac * ring[(size_t) ((i0 + 1) & mask)];
+    }
+
+    //==== One-pole low-pass, pole form ===================================================
+    // The same one-pole low-pass written around its pole p: y = (y - x)p + x.
+    inline float poleLowPass (float& state, float x, float p)
+    {
+        state = (state - x) * p + x;
+        return state;
+    }
+
+    //==== Two-entry state arrays =========================================================
+    // Channels a module with two-entry per-channel state processes: those of the buffer, at most
+    // the prepared count and never more than two, so a wider buffer cannot index past the arrays.
+    inline int stereoChannels (const juce::AudioBuffer<float>& buffer, int numChannels = 2)
+    {
+        return juce::jmin (processedChannels (buffer, numChannels), 2);
     }
 
     //==== Framework delay lines ==========================================================

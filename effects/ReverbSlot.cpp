@@ -141,7 +141,7 @@ void ReverbSlot::process (juce::AudioBuffer<float>& buffer)
     fillValues (mix, mixValues, numSamples);
 
     // The tank takes one or two channels; the all-pass chains exist for two.
-    const int n = processedStereoChannels (buffer, numChannels);
+    const int n = stereoChannels (buffer, numChannels);
     if (n == 0)
         return;
 
