@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 #include <cmath>
 #include <vector>
 
@@ -186,5 +187,16 @@ namespace moduledsp
         phase += increment;
         if (phase >= period)
             phase -= period;
+    }
+
+    //==== Framework delay lines ==========================================================
+    // Prepares a framework delay line for the given maximum delay with exactly the storage that delay
+    // needs: the line is rebuilt empty first, because resizing a prepared line keeps its larger storage
+    // (a line prepared at a higher rate, or with a larger construction maximum, would hold on to it).
+    template <typename DelayLineType>
+    void prepareDelayLine (DelayLineType& line, const juce::dsp::ProcessSpec& spec, int maximumDelayInSamples)
+    {
+        line = DelayLineType (maximumDelayInSamples);
+        line.prepare (spec);
     }
 }

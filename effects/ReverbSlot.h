@@ -1,7 +1,76 @@
 #pragma once
 
-#include "effects/PassThrough.h"
+#include "effects/IEffect.h"
+#include "effects/ModuleDsp.h"
 
-class ReverbSlot : public PassThroughEffect
+// Send-style reverb with three voicings (Room, Spring, Starfall): the input is high-passed,
+// pre-delayed and fed to the framework's reverb tank; Spring adds an all-pass diffusion chain with a
+// slowly modulated delay before the tank and a low-pass with a soft clip after it. The wet signal is
+// added on top of the untouched dry signal.
+class ReverbSlot : public IEffect
 {
+public:
+    // One stage of Spring's all-pass chain: a ring of its own length with a fixed coefficient.
+    struct AllPassStage
+    {
+        float process (float input);
+        void clear();
+
+        std::vector<float> ring;
+        int index = 0;
+        float coefficient = 0.6f;
+    };
+
+    static constexpr int numAllPassStages = 6;
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    void reset() override;
+    void process (juce::AudioBuffer<float>& buffer) override;
+
+    // Applies the voicing, size and tone to the tank and the filters; clears parametersDirty.
+    void updateParameters();
+
+    // Read-only views for inspection.
+    const juce::Reverb::Parameters& reverbParameters() const { return reverb.getParameters(); }
+    const AllPassStage& allPassStage (int channel, int stage) const { return allPass[channel][stage]; }
+
+    double sampleRate = 44100.0;
+    int numChannels = 2;
+
+    int style = 0;
+    float size = 0.5f;
+    float tone = 0.5f;
+    float preDelayMs = 15.0f;
+    bool parametersDirty = true;
+
+private:
+    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+
+    struct Voicing
+    {
+        float preDelayMs, baseSize;
+        bool dampingFollowsTone;
+        float damping, highPassHz;
+    };
+
+    static const Voicing voicings[3];
+    static constexpr int springStyle = 1;
+
+    void runSpring (int channels, int numSamples);
+    float runAllPassChain (int channel, float input);
+
+    juce::dsp::Reverb reverb;
+    juce::dsp::StateVariableTPTFilter<float> highPass;
+    juce::dsp::StateVariableTPTFilter<float> lowPass;
+    Line preDelayLine { 32768 };
+    Line modulationLine { 16384 };
+    AllPassStage allPass[2][numAllPassStages];
+    float lfoPhase = 0.0f;
+    juce::AudioBuffer<float> wetBuffer;
+
+public:
+    moduledsp::Smoother mix { 0.0f };
+
+private:
+    std::vector<float> mixValues;
 };

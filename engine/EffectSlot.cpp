@@ -65,15 +65,34 @@ void EffectSlot::writeControls()
             break;
 
         case ModuleType::delay:
+            delay.timeMs = juce::jlimit (1.0f, 2000.0f, 60.0f + 740.0f * p1);
+            delay.feedbackCutoffHz = 6400.0f;
+            delay.feedback = juce::jlimit (0.0f, 0.95f, 0.9f * p2);
+            delay.mix.setTargetValue (unit (amount));
             break;
 
         case ModuleType::reverb:
+            reverb.style = style == 0 ? 0 : (style == 1 ? 1 : 2);
+            reverb.size = unit (p1);
+            reverb.tone = unit (p2);
+            reverb.parametersDirty = true;
+            reverb.mix.setTargetValue (unit (amount));
             break;
 
         case ModuleType::reverse:
+            reverse.mix.setTargetValue (unit (amount));
+            reverse.length = unit (p1);
+            reverse.fade = unit (p2);
+            reverse.bpm = moduleBpm();
+            reverse.ppq = ppq;
+            reverse.isPlaying = isPlaying;
             break;
 
         case ModuleType::galaxy:
+            galaxy.style = juce::jlimit (0, 4, style);
+            galaxy.mix.setTargetValue (unit (amount));
+            galaxy.timeMs.setTargetValue (60.0f + 620.0f * unit (p1));
+            galaxy.feedback.setTargetValue (unit (p2));
             break;
 
         case ModuleType::chorus:

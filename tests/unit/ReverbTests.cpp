@@ -1,0 +1,195 @@
+#include "SlotControls.h"
+#include "TestSupport.h"
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+using namespace slotcontrols;
+
+namespace
+{
+    std::unique_ptr<EffectSlot> preparedReverb (double sampleRate, const Knobs& knobs, int numChannels = 2)
+    {
+        auto slot = makeSlot (ModuleType::reverb, knobs);
+        prepare (slot->reverb, sampleRate, 512, numChannels);
+        writeControls (*slot);
+        settle (slot->reverb.mix);
+        return slot;
+    }
+
+    // First sample at which a buffer differs from a reference, or -1.
+    int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel)
+    {
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (channel, i) != b.getSample (channel, i))
+                return i;
+        return -1;
+    }
+
+    // Where the framework's tank first answers an impulse on a channel: its own delay, before any
+    // pre-delay (the right channel's combs are slightly longer).
+    int tankOnset (double sampleRate, int channel)
+    {
+        juce::dsp::Reverb tank;
+        juce::Reverb::Parameters wetOnly;
+        wetOnly.dryLevel = 0.0f;
+        tank.setParameters (wetOnly);
+        tank.prepare ({ sampleRate, 4096, 2 });
+        juce::AudioBuffer<float> buffer (2, 4096);
+        buffer.clear();
+        buffer.setSample (0, 0, 1.0f);
+        buffer.setSample (1, 0, 1.0f);
+        juce::dsp::AudioBlock<float> block (buffer);
+        tank.process (juce::dsp::ProcessContextReplacing<float> (block));
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (buffer.getSample (channel, i) != 0.0f)
+                return i;
+        return -1;
+    }
+}
+
+struct PreDelayCase
+{
+    int style;
+    int preDelaySamples;
+};
+
+class ReverbPreDelay : public ::testing::TestWithParam<PreDelayCase> {};
+
+// At 48 kHz Room, Spring and Starfall wait 15, 10 and 35 ms (720, 480 and 1680 samples) ahead of the
+// tank; until the wet signal arrives the dry impulse passes untouched.
+TEST_P (ReverbPreDelay, WetSignalArrivesAfterThePreDelayAndTheTank)
+{
+    const auto param = GetParam();
+    auto slot = preparedReverb (48000.0, { 1.0f, 0.5f, 0.5f, param.style });
+
+    juce::AudioBuffer<float> buffer (2, 4096);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    buffer.setSample (1, 0, 1.0f);
+    const auto input = buffer;
+    processInBlocks (slot->reverb, buffer, 512);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const int tank = tankOnset (48000.0, c);
+        ASSERT_GT (tank, 0);
+        EXPECT_EQ (firstDifference (buffer, input, c), param.preDelaySamples + tank) << "channel " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Voicings, ReverbPreDelay,
+                          ::testing::Values (PreDelayCase { 0, 720 }, PreDelayCase { 1, 480 }, PreDelayCase { 2, 1680 }));
+
+TEST (Reverb, AllPassStagesScaleWithTheSampleRate)
+{
+    const std::map<double, std::vector<int>> lengths { { 44100.0, { 113, 163, 211, 251, 293, 337 } },
+                                                       { 48000.0, { 123, 177, 230, 273, 319, 367 } } };
+    for (const auto& [rate, expected] : lengths)
+    {
+        ReverbSlot reverb;
+        prepare (reverb, rate, 512);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int stage = 0; stage < ReverbSlot::numAllPassStages; ++stage)
+                EXPECT_EQ ((int) reverb.allPassStage (channel, stage).ring.size(), expected[(size_t) stage])
+                    << rate << " Hz, stage " << stage;
+    }
+}
+
+// b = ring[index]; v = 0.6 b + x; output b - 0.6 v: an impulse gives -0.6 at once and 1 - 0.36 after
+// one ring length, nothing in between.
+TEST (Reverb, AllPassStageAnswersAnImpulseAfterItsLength)
+{
+    ReverbSlot::AllPassStage stage;
+    stage.ring.assign (123, 0.0f);
+    std::vector<float> out;
+    for (int i = 0; i < 124; ++i)
+        out.push_back (stage.process (i == 0 ? 1.0f : 0.0f));
+
+    EXPECT_FLOAT_EQ (out[0], -0.6f);
+    for (int i = 1; i < 123; ++i)
+        ASSERT_EQ (out[(size_t) i], 0.0f);
+    EXPECT_FLOAT_EQ (out[123], 0.64f);
+}
+
+TEST (Reverb, SlotStyleSelectsRoomSpringOrStarfall)
+{
+    const std::pair<int, int> cases[] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 2 }, { 4, 2 }, { -1, 2 } };
+    for (const auto& [slotStyle, voicing] : cases)
+    {
+        auto slot = preparedReverb (44100.0, { 1.0f, 0.5f, 0.5f, slotStyle });
+        EXPECT_EQ (slot->reverb.style, voicing) << "slot style " << slotStyle;
+    }
+}
+
+struct TankCase
+{
+    int style;
+    float size, tone;
+    float roomSize, damping;
+};
+
+class ReverbTank : public ::testing::TestWithParam<TankCase> {};
+
+// Size 0.5 gives the voicing's base room size and 0 or 1 move it by 0.2, limited to 0..1; damping
+// follows the tone in Room and Starfall and stays at 0.45 in Spring. The tank is fully wet.
+TEST_P (ReverbTank, VoicingSizeAndToneSetTheTank)
+{
+    const auto param = GetParam();
+    auto slot = preparedReverb (44100.0, { 1.0f, param.size, param.tone, param.style });
+    slot->reverb.updateParameters();
+    const auto& tank = slot->reverb.reverbParameters();
+
+    EXPECT_FLOAT_EQ (tank.roomSize, param.roomSize);
+    EXPECT_FLOAT_EQ (tank.damping, param.damping);
+    EXPECT_FLOAT_EQ (tank.wetLevel, 1.0f / 3.0f);
+    EXPECT_EQ (tank.dryLevel, 0.0f);
+    EXPECT_EQ (tank.width, 1.0f);
+    EXPECT_FALSE (slot->reverb.parametersDirty);
+}
+
+INSTANTIATE_TEST_SUITE_P (Voicings, ReverbTank,
+                          ::testing::Values (TankCase { 0, 0.5f, 0.25f, 0.4f, 0.75f }, TankCase { 0, 0.0f, 1.0f, 0.2f, 0.0f },
+                                             TankCase { 1, 0.5f, 0.9f, 0.62f, 0.45f }, TankCase { 1, 1.0f, 0.0f, 0.82f, 0.45f },
+                                             TankCase { 2, 1.0f, 0.5f, 1.0f, 0.5f }, TankCase { 2, 0.0f, 0.5f, 0.7f, 0.5f }));
+
+// Spring's post-tank low-pass reaches 6.5 kHz at full tone: at low rates it must stay below half the
+// sample rate, or the filter runs away.
+TEST (Reverb, EveryVoicingStaysBoundedAtLowAndHighRates)
+{
+    for (double rate : { 8000.0, 11025.0, 192000.0 })
+        for (int style : { 0, 1, 2 })
+        {
+            auto slot = preparedReverb (rate, { 1.0f, 1.0f, 1.0f, style });
+            juce::AudioBuffer<float> buffer (2, (int) rate * 2);
+            juce::Random random (11);
+            fillNoise (buffer, random, 1.0f);
+            buffer.clear ((int) rate, (int) rate);
+            processInBlocks (slot->reverb, buffer, 512);
+
+            ASSERT_TRUE (allFinite (buffer)) << rate << " Hz, style " << style;
+            EXPECT_LT (buffer.getMagnitude (0, buffer.getNumSamples()), 8.0f) << rate << " Hz, style " << style;
+        }
+}
+
+TEST (Reverb, AmountZeroLeavesTheInputUntouched)
+{
+    auto slot = preparedReverb (44100.0, { 0.0f, 0.7f, 0.3f, 1 });
+    juce::AudioBuffer<float> buffer (2, 2048);
+    juce::Random random (5);
+    fillNoise (buffer, random);
+    const auto input = buffer;
+    processInBlocks (slot->reverb, buffer, 512);
+    EXPECT_TRUE (identical (buffer, input));
+}
+
+TEST (Reverb, MonoRunsTheTankOnTheFirstChannelOnly)
+{
+    auto slot = preparedReverb (44100.0, { 1.0f, 0.5f, 0.5f, 1 }, 1);
+    juce::AudioBuffer<float> buffer (2, 8192);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    processInBlocks (slot->reverb, buffer, 512);
+
+    EXPECT_GT (buffer.getMagnitude (0, 1, 8191), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 8192), 0.0f);
+}
