@@ -2,6 +2,32 @@
 #include "engine/PluginProcessor.h"
 #include "engine/StateXml.h"
 
+namespace
+{
+    // An element may carry the same attribute twice. A parameter reads the first, but a save writes
+    // the last, so the next restore would see another value; only the first is kept.
+    void keepFirstOfEachProperty (juce::ValueTree tree)
+    {
+        juce::NamedValueSet firsts;
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            if (! firsts.contains (name))
+                firsts.set (name, tree.getProperty (name));
+        }
+
+        if (firsts.size() != tree.getNumProperties())
+        {
+            tree.removeAllProperties (nullptr);
+            for (const auto& property : firsts)
+                tree.setProperty (property.name, property.value, nullptr);
+        }
+
+        for (auto child : tree)
+            keepFirstOfEachProperty (child);
+    }
+}
+
 void VelmoraFxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (auto xml = apvts.copyState().createXml())
@@ -35,6 +61,7 @@ bool VelmoraFxAudioProcessor::replaceParameterTree (const juce::XmlElement& xml)
 
     juce::ValueTree tree (stateType);
     tree.copyPropertiesAndChildrenFrom (parsed, nullptr);
+    keepFirstOfEachProperty (tree);
 
     // A value that is not a number at all ("nan") would reach the audio thread unfiltered; such a
     // child keeps the parameter's current value. Out-of-range numbers are held to the range later.
