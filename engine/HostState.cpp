@@ -1,6 +1,7 @@
 // Host state: the parameter tree saved as the framework's binary XML envelope and restored from it.
 #include "engine/PluginProcessor.h"
 #include "engine/StateXml.h"
+#include <cmath>
 
 namespace
 {

@@ -64,7 +64,9 @@ TEST (FactoryTable, HoldsThirtyOnePresetsOfTwoToSixValidSlots)
             // These four modules read no style, and the table gives them all style A.
             if (e.type == ModuleType::digital || e.type == ModuleType::tape || e.type == ModuleType::delay
                 || e.type == ModuleType::reverse)
+            {
                 EXPECT_EQ (e.style, StyleIndex::a) << preset.name;
+            }
         }
     }
     EXPECT_EQ (names.size(), 31);

@@ -120,7 +120,9 @@ namespace
             ASSERT_GE (value, range.start) << ranged->paramID << " round " << round;
             ASSERT_LE (value, range.end) << ranged->paramID << " round " << round;
             if (range.interval >= 1.0f)
+            {
                 ASSERT_EQ (value, std::round (value)) << ranged->paramID << " round " << round;
+            }
         }
     }
 }
@@ -172,7 +174,9 @@ TEST_F (StateFuzz, CorruptedBlocksAndFilesNeverCrashAndRefusedOnesChangeNothing)
 
             before = rawValues (p);
             if (p.loadUserPresetFile (presetFile))
+            {
                 ++acceptedFiles;
+            }
             else
             {
                 ++refusedFiles;
