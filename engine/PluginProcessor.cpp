@@ -19,6 +19,8 @@ VelmoraFxAudioProcessor::VelmoraFxAudioProcessor()
                         .getChildFile ("KIVO FX")
                         .getChildFile ("Presets");
     presetsFolder.createDirectory();
+    scanUserPresets();
+    setCurrentProgram (0);
 }
 
 VelmoraFxAudioProcessor::~VelmoraFxAudioProcessor() = default;
@@ -206,19 +208,6 @@ void VelmoraFxAudioProcessor::updateFromParameters()
 juce::AudioProcessorEditor* VelmoraFxAudioProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
-}
-
-void VelmoraFxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void VelmoraFxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (apvts.state.getType()))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -29,14 +29,28 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    int getNumPrograms() override { return 1; }
+    // Programs 0 to 30 are the factory presets, 31 and up the user presets in sorted file order.
+    int getNumPrograms() override;
     int getCurrentProgram() override { return currentProgram; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
+    static int getNumFactoryPresets();
 
+    // Host state: the "PARAMS" tree in the framework's binary XML envelope.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // What setStateInformation does; returns false when the block was refused and nothing changed.
+    bool restoreStateBlock (const void* data, int sizeInBytes);
+
+    // User presets in presetsFolder.
+    void scanUserPresets();
+    void saveUserPreset (const juce::String& name);
+    void deleteUserPreset (int programIndex);
+
+    // Replaces the parameter state with a preset file's tree; false when the file was refused.
+    bool loadUserPresetFile (const juce::File& file);
 
     juce::AudioProcessorValueTreeState apvts;
     FxChain chain;
@@ -75,6 +89,11 @@ private:
     };
 
     void cacheParameterPointers();
+    void loadFactoryPreset (int index);
+
+    // Replaces the parameter state with a "PARAMS" tree (root tag in any case). Parameters the tree does
+    // not name keep their values; unknown children are kept. False when the root is something else.
+    bool replaceParameterTree (const juce::XmlElement& xml);
     void updateFromParameters();
     HostPosition readHostPosition() const;
     void processChunk (juce::AudioBuffer<float>& chunk, const HostPosition& position);

@@ -1,0 +1,99 @@
+// Host state: the parameter tree saved as the framework's binary XML envelope and restored from it.
+#include "engine/PluginProcessor.h"
+#include "engine/StateXml.h"
+#include <cmath>
+
+namespace
+{
+    // An element may carry the same attribute twice. A parameter reads the first, but a save writes
+    // the last, so the next restore would see another value; only the first is kept.
+    void keepFirstOfEachProperty (juce::ValueTree tree)
+    {
+        juce::NamedValueSet firsts;
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            if (! firsts.contains (name))
+                firsts.set (name, tree.getProperty (name));
+        }
+
+        if (firsts.size() != tree.getNumProperties())
+        {
+            tree.removeAllProperties (nullptr);
+            for (const auto& property : firsts)
+                tree.setProperty (property.name, property.value, nullptr);
+        }
+
+        for (auto child : tree)
+            keepFirstOfEachProperty (child);
+    }
+}
+
+void VelmoraFxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VelmoraFxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    restoreStateBlock (data, sizeInBytes);
+}
+
+bool VelmoraFxAudioProcessor::restoreStateBlock (const void* data, int sizeInBytes)
+{
+    if (auto xml = statexml::parseStateBlock (data, sizeInBytes))
+        return replaceParameterTree (*xml);
+    return false;
+}
+
+bool VelmoraFxAudioProcessor::replaceParameterTree (const juce::XmlElement& xml)
+{
+    static const juce::Identifier stateType ("PARAMS"), parameterType ("PARAM"), idKey ("id"), valueKey ("value");
+
+    if (! xml.getTagName().equalsIgnoreCase (stateType.toString()))
+        return false;
+
+    // The tree keeps the type "PARAMS" whatever the case of the root it came from, so the next save
+    // writes the usual root again.
+    const auto parsed = juce::ValueTree::fromXml (xml);
+    if (! parsed.isValid())
+        return false;
+
+    juce::ValueTree tree (stateType);
+    tree.copyPropertiesAndChildrenFrom (parsed, nullptr);
+    keepFirstOfEachProperty (tree);
+
+    // A value that is not a number at all ("nan") would reach the audio thread unfiltered; such a
+    // child keeps the parameter's current value. Out-of-range numbers are held to the range later.
+    for (auto child : tree)
+    {
+        if (auto* parameter = apvts.getParameter (child.getProperty (idKey).toString()))
+        {
+            if (const auto* value = child.getPropertyPointer (valueKey))
+                if (std::isnan ((double) *value))
+                    child.setProperty (valueKey, parameter->convertFrom0to1 (parameter->getValue()), nullptr);
+        }
+    }
+
+    // The framework resets a parameter that the new tree does not name to its default; a tree that
+    // names only some parameters must leave the others as they are, so they are added with their
+    // current values, at the end of the tree.
+    for (auto* p : getParameters())
+    {
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
+            if (! tree.getChildWithProperty (idKey, parameter->paramID).isValid())
+            {
+                juce::ValueTree child (parameterType);
+                child.setProperty (idKey, parameter->paramID, nullptr);
+                child.setProperty (valueKey, parameter->convertFrom0to1 (parameter->getValue()), nullptr);
+                tree.appendChild (child, nullptr);
+            }
+        }
+    }
+
+    // The framework matches children by "id" and sets each named parameter, holding its value to range.
+    apvts.replaceState (tree);
+    return true;
+}
