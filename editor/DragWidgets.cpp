@@ -34,6 +34,9 @@ juce::Image createModuleDragImage (juce::Component& column)
 
     g.setColour (juce::Colour (0x55000000));
     g.fillRect (6, 9, sw, sh);
+
+    // Images are drawn at the current colour's opacity: draw the snapshot fully opaque.
+    g.setOpacity (1.0f);
     g.drawImageAt (snapshot, 0, 0);
 
     g.setColour (juce::Colour (0xfff6d98a));
