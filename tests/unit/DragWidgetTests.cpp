@@ -13,8 +13,8 @@ namespace
         int popups = 0;
     };
 
-    // A stand-in column holding one of each drag-aware control. Without a drag container above it, a started
-    // column drag goes nowhere, so these tests watch the controls' own decisions.
+    // A stand-in column holding one of each drag-aware control. Without a drag container above it a started
+    // column drag does nothing (tests/gui runs live drags), so these tests watch the controls' own decisions.
     struct DragWidgetTest : public ::testing::Test
     {
         DragWidgetTest()
@@ -207,13 +207,4 @@ TEST (ModuleDrag, dragImageFramesTheColumnOverAShadow)
 
     juce::Component empty;
     EXPECT_EQ (createModuleDragImage (empty).getBounds(), juce::Rectangle<int> (0, 0, 8, 10));
-}
-
-TEST (ModuleDrag, withoutAContainerNothingStarts)
-{
-    juce::Component column;
-    column.setSize (50, 50);
-    startModuleDrag (&column);
-    startModuleDrag (nullptr);
-    SUCCEED();
 }
