@@ -1,7 +1,38 @@
 #pragma once
 
-#include "effects/PassThrough.h"
+#include "effects/IEffect.h"
+#include "effects/ModuleDsp.h"
 
-class Digital : public PassThroughEffect
+// Bit crusher with sample-rate reduction: anti-alias low-pass, fractional sample-and-hold, quantiser
+// with a smoothly variable bit depth, a second low-pass at the same corner, and a dry/wet blend.
+class Digital : public IEffect
 {
+public:
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    void reset() override;
+    void process (juce::AudioBuffer<float>& buffer) override;
+
+    double sampleRate = 44100.0;
+    int numChannels = 2;
+
+private:
+    // Starts the hold on the block's first input sample and restarts both filters from zero.
+    void prime (const juce::AudioBuffer<float>& buffer, int n);
+
+    // Sets both filters to the corner that follows a hold length, when it changed.
+    void setCorner (float holdLength);
+
+    float holdPhase = 1.0f; // a new sample is taken when it is >= 1
+    bool initialised = false;
+    float held[2] {};
+    juce::dsp::StateVariableTPTFilter<float> antiAlias;
+    juce::dsp::StateVariableTPTFilter<float> smoothing;
+
+public:
+    moduledsp::Smoother mix { 0.0f };
+    moduledsp::Smoother bits { 16.0f };
+    moduledsp::Smoother rateDivisor { 1.0f };
+
+private:
+    juce::AudioBuffer<float> dryCopy;
 };

@@ -60,7 +60,7 @@ void Drive::process (juce::AudioBuffer<float>& buffer)
         return;
     }
 
-    const int n = processedChannels (buffer, numChannels);
+    const int n = stereoChannels (buffer, numChannels);
     copyDry (dryCopy, buffer, n, numSamples);
     fillValues (drive, driveValues, numSamples);
     fillValues (mix, mixValues, numSamples);

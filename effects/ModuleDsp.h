@@ -153,4 +153,38 @@ namespace moduledsp
         const float frac = pos - std::floor (pos);
         return (1.0f - frac) * ring[(size_t) i0] + frac * ring[(size_t) ((i0 + 1) & mask)];
     }
+
+    //==== One-pole low-pass, pole form ===================================================
+    // The same one-pole low-pass written around its pole p: y = (y - x)p + x.
+    inline float poleLowPass (float& state, float x, float p)
+    {
+        state = (state - x) * p + x;
+        return state;
+    }
+
+    //==== Two-entry state arrays =========================================================
+    // Channels a module with two-entry per-channel state processes: those of the buffer, at most
+    // the prepared count and never more than two, so a wider buffer cannot index past the arrays.
+    inline int stereoChannels (const juce::AudioBuffer<float>& buffer, int numChannels = 2)
+    {
+        return juce::jmin (processedChannels (buffer, numChannels), 2);
+    }
+
+    //==== Tiny states and wrapped phases =================================================
+    // Clears a filter state that has decayed far below hearing. With denormals flushed, a recursive
+    // filter's tiny corrections flush to zero before its state does, which can leave the state stuck
+    // just above the smallest normal float instead of reaching zero.
+    inline void snapToZero (float& state)
+    {
+        if (std::abs (state) < 1.0e-30f)
+            state = 0.0f;
+    }
+
+    // Advances a phase and keeps it in [0, period): one subtraction of the period once it reaches it.
+    inline void advanceWrapped (float& phase, float increment, float period)
+    {
+        phase += increment;
+        if (phase >= period)
+            phase -= period;
+    }
 }

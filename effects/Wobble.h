@@ -1,7 +1,34 @@
 #pragma once
 
-#include "effects/PassThrough.h"
+#include "effects/IEffect.h"
+#include "effects/ModuleDsp.h"
 
-class Wobble : public PassThroughEffect
+// Tremolo: an LFO with five shapes scales each channel's level; a shape control morphs the waveform
+// toward a square, and the fifth shape drives the second channel inverted (auto-pan). The applied gain
+// follows its target through a 2 ms one-pole, which softens square edges.
+class Wobble : public IEffect
 {
+public:
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    void reset() override;
+    void process (juce::AudioBuffer<float>& buffer) override;
+
+    double sampleRate = 44100.0;
+    int numChannels = 2;
+
+    int style = 0;
+    float rateHz = 4.0f;
+    float shape = 0.2f;
+
+private:
+    float phase = 0.0f; // in cycles, 0 <= phase < 1
+
+public:
+    moduledsp::Smoother depth { 0.0f };
+
+private:
+    // The LFO waveform (0..1) of a style at a phase in cycles.
+    static float waveform (int variant, float p);
+
+    float gainState[2] { 1.0f, 1.0f };
 };

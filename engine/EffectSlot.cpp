@@ -38,15 +38,30 @@ void EffectSlot::writeControls()
             break;
 
         case ModuleType::tremolo:
+            wobble.style = juce::jlimit (0, 4, style);
+            wobble.rateHz = 0.2f * std::pow (80.0f, unit (p1));
+            wobble.shape = unit (p2);
+            wobble.depth.setTargetValue (unit (amount));
             break;
 
         case ModuleType::digital:
+            digital.mix.setTargetValue (unit (amount));
+            digital.bits.setTargetValue (16.0f - 14.0f * unit (p1));
+            digital.rateDivisor.setTargetValue (1.0f + 39.0f * unit (p2));
             break;
 
         case ModuleType::tape:
+            tape.amount.setTargetValue (unit (amount));
+            tape.flutter = unit (p1);
+            tape.tone = unit (p2);
+            tape.filtersDirty = true;
             break;
 
         case ModuleType::filter:
+            filterEq.style = juce::jlimit (0, 4, style);
+            filterEq.cutoffHz.setTargetValue (40.0f * std::pow (450.0f, unit (amount)));
+            filterEq.resonance = unit (p1);
+            filterEq.drive = unit (p2);
             break;
 
         case ModuleType::delay:
@@ -62,24 +77,58 @@ void EffectSlot::writeControls()
             break;
 
         case ModuleType::chorus:
+            chorus.style = juce::jlimit (0, 3, style);
+            chorus.mix.setTargetValue (unit (amount));
+            chorus.rateScale = std::pow (3.0f, 2.0f * (unit (p1) - 0.5f));
+            chorus.depthScale = std::pow (2.2f, 2.0f * (unit (p2) - 0.5f));
             break;
 
         case ModuleType::eq:
+            eq.style = juce::jlimit (0, 4, style);
+            eq.mix.setTargetValue (unit (amount));
+            eq.frequencyScale = std::pow (2.0f, 2.0f * (unit (p1) - 0.5f));
+            eq.peak = unit (p2);
             break;
 
         case ModuleType::wah:
+            wah.style = style;
+            wah.mix = unit (amount);
+            wah.resonance = unit (p1);
+            wah.range = unit (p2);
+            wah.bpm = moduleBpm();
+            wah.ppq = ppq;
+            wah.isPlaying = isPlaying;
             break;
 
         case ModuleType::phaser:
+            phaser.numStages = style == 0 ? 2 : style == 1 ? 4 : style == 2 ? 6 : 8;
+            phaser.mix = unit (amount);
+            phaser.rate = unit (p1);
+            phaser.feedback = unit (p2);
             break;
 
         case ModuleType::halfTime:
+            halfTime.style = style;
+            halfTime.mix = unit (amount);
+            halfTime.smooth = unit (p1);
+            halfTime.tone = unit (p2);
+            halfTime.bpm = moduleBpm();
+            halfTime.ppq = ppq;
+            halfTime.isPlaying = isPlaying;
             break;
 
         case ModuleType::exciter:
+            exciter.style = style;
+            exciter.amount.setTargetValue (unit (amount));
+            exciter.frequencyHz.setTargetValue (1500.0f + 7500.0f * unit (p1));
+            exciter.drive.setTargetValue (1.0f + 3.0f * unit (p2));
             break;
 
         case ModuleType::boomBap:
+            sampler.style = style;
+            sampler.amount.setTargetValue (unit (amount));
+            sampler.grit.setTargetValue (unit (p1));
+            sampler.tone.setTargetValue (unit (p2));
             break;
 
         default:

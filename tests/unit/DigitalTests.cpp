@@ -1,0 +1,154 @@
+#include "ModuleMeasures.h"
+
+using namespace testsupport;
+using namespace modulemeasures;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+
+    // A crusher prepared at 48 kHz with its smoothers settled on the given targets.
+    void setUp (Digital& digital, float bits, float divisor, float mix = 1.0f, int channels = 2)
+    {
+        digital.mix.setTargetValue (mix);
+        digital.bits.setTargetValue (bits);
+        digital.rateDivisor.setTargetValue (divisor);
+        prepare (digital, rate, 512, channels);
+    }
+
+    juce::AudioBuffer<float> constant (int samples, float value)
+    {
+        juce::AudioBuffer<float> buffer (2, samples);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, samples);
+        return buffer;
+    }
+}
+
+TEST (Digital, SlotMapsAmountToMixAndKnobsToBitsAndDivisor)
+{
+    EffectSlot slot;
+    slot.type = ModuleType::digital;
+    slot.amount = 0.7f;
+    slot.p1 = 0.5f;
+    slot.p2 = 1.0f;
+    prepare (slot.digital, rate, 512);
+    auto buffer = constant (512, 0.1f);
+    processSlotInBlocks (slot, buffer, 512);
+
+    EXPECT_FLOAT_EQ (slot.digital.mix.getTargetValue(), 0.7f);
+    EXPECT_FLOAT_EQ (slot.digital.bits.getTargetValue(), 9.0f);
+    EXPECT_FLOAT_EQ (slot.digital.rateDivisor.getTargetValue(), 40.0f);
+
+    slot.p1 = 0.0f;
+    slot.p2 = 0.0f;
+    processSlotInBlocks (slot, buffer, 512);
+    EXPECT_FLOAT_EQ (slot.digital.bits.getTargetValue(), 16.0f);
+    EXPECT_FLOAT_EQ (slot.digital.rateDivisor.getTargetValue(), 1.0f);
+}
+
+TEST (Digital, QuantisesToLevelsOfTheBitDepth)
+{
+    // A settled level is quantised to the nearest multiple of 2 / 2^bits (halves away from zero).
+    struct Case { float bits, input, mix; double expected; };
+    const Case cases[] = {
+        { 16.0f, 0.3f, 1.0f, 9830.0 / 32768.0 },
+        { 9.0f, 0.3f, 1.0f, 77.0 / 256.0 },
+        { 2.0f, 0.3f, 1.0f, 0.5 },
+        { 2.0f, 0.2f, 1.0f, 0.0 },
+        { 2.0f, -0.3f, 1.0f, -0.5 },
+        { 2.0f, 0.8f, 1.0f, 1.0 },
+        { 2.0f, -0.9f, 1.0f, -1.0 },
+        { 2.0f, 0.3f, 0.5f, 0.5 * 0.3 + 0.5 * 0.5 }, // half wet
+    };
+
+    for (const Case& k : cases)
+    {
+        Digital digital;
+        setUp (digital, k.bits, 1.0f, k.mix);
+        auto buffer = constant (2048, k.input);
+        processInBlocks (digital, buffer, 512);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_NEAR (buffer.getSample (c, 2047), k.expected, 1e-6)
+                << "bits " << k.bits << " input " << k.input << " mix " << k.mix;
+    }
+}
+
+TEST (Digital, HoldTakesANewSampleEveryDivisorSamples)
+{
+    // Input steps from 0 to 0.5; the wet output stays exactly 0 until the hold next takes a sample.
+    // A divisor of 1.5 takes two samples of every three: 0, 2, 3, 5, 6, 8, ...
+    struct Case { float divisor; int stepAt, firstChange; };
+    for (const Case& k : { Case { 1.0f, 5, 5 }, Case { 4.0f, 5, 8 }, Case { 32.0f, 5, 32 },
+                           Case { 1.5f, 4, 5 }, Case { 1.5f, 7, 8 } })
+    {
+        Digital digital;
+        setUp (digital, 16.0f, k.divisor);
+        auto buffer = constant (128, 0.0f);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c, k.stepAt), 0.5f, 128 - k.stepAt);
+        digital.process (buffer);
+
+        int first = 0;
+        while (first < 128 && buffer.getSample (0, first) == 0.0f)
+            ++first;
+        EXPECT_EQ (first, k.firstChange) << "divisor " << k.divisor << " step at " << k.stepAt;
+        EXPECT_EQ (buffer.getSample (1, first - 1), 0.0f);
+        EXPECT_NE (buffer.getSample (1, first), 0.0f);
+    }
+}
+
+TEST (Digital, FullRateAndDepthPassesTheBandAtEverySampleRate)
+{
+    // Divisor 1 puts both low-passes at the top of the band (held below Nyquist), so a mid tone passes.
+    for (const double sampleRate : { 8000.0, 48000.0, 192000.0 })
+    {
+        Digital digital;
+        digital.mix.setTargetValue (1.0f);
+        prepare (digital, sampleRate, 512);
+        juce::AudioBuffer<float> buffer (2, (int) sampleRate);
+        fillSine (buffer, 500.0, sampleRate);
+        processInBlocks (digital, buffer, 512);
+
+        EXPECT_TRUE (allFinite (buffer));
+        const int half = (int) sampleRate / 2;
+        EXPECT_NEAR (toDb (toneAmplitude (buffer, 0, half, half, 500.0, sampleRate) / 0.5), 0.0, 0.1)
+            << "at " << sampleRate << " Hz";
+    }
+}
+
+TEST (Digital, GateAtThresholdPassesTheBlockAndRestartsTheHold)
+{
+    juce::Random random (5);
+    juce::AudioBuffer<float> first (2, 500), gated (2, 512), second (2, 300);
+    for (auto* b : { &first, &gated, &second })
+        fillNoise (*b, random);
+
+    Digital digital, fresh;
+    setUp (digital, 5.0f, 7.3f);
+    setUp (fresh, 5.0f, 7.3f);
+
+    auto a = first;
+    digital.process (a);
+    digital.mix.setCurrentAndTargetValue (0.0001f);
+    auto g = gated;
+    digital.process (g);
+    EXPECT_TRUE (identical (g, gated));
+
+    // After a gated stretch the hold starts over like a freshly reset module.
+    digital.mix.setCurrentAndTargetValue (1.0f);
+    auto b = second, expected = second;
+    digital.process (b);
+    fresh.process (expected);
+    EXPECT_TRUE (identical (b, expected));
+}
+
+TEST (Digital, ProcessesOnlyItsPreparedChannelsUpToTwo)
+{
+    Digital digital;
+    expectExtraChannelsUntouched (digital, [&] {
+        digital.mix.setTargetValue (1.0f);
+        digital.bits.setTargetValue (4.0f);
+        digital.rateDivisor.setTargetValue (3.0f);
+    });
+}

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include "ProcessorFixture.h"
+
+#include <complex>
+
+using namespace testsupport;
+
+namespace
+{
+    struct DriveRun
+    {
+        float drive = 0.0f, tone = 0.5f, mix = 1.0f;
+        int style = 0;
+        double frequency = 1000.0;
+        float amplitude = 1.0e-4f;
+    };
+
+    // Steady-state output level of a sine through a freshly prepared Drive.
+    double steadyLevel (const DriveRun& run)
+    {
+        Drive drive;
+        prepare (drive, 48000.0, 480);
+        juce::AudioBuffer<float> buffer (2, 24000);
+        fillSine (buffer, run.frequency, 48000.0, run.amplitude);
+        processInBlocks (drive, buffer, 480, [&] (int)
+        {
+            drive.style = run.style;
+            drive.tone = run.tone;
+            drive.drive.setTargetValue (run.drive);
+            drive.mix.setTargetValue (run.mix);
+        });
+        return rms (buffer, 0, 12000);
+    }
+
+    double decibels (double ratio) { return 20.0 * std::log10 (ratio); }
+}
+
+TEST (Drive, SilenceGateAtTheThresholdPassesTheBlockAndFreezesState)
+{
+    Drive drive;
+    prepare (drive, 44100.0, 256);
+    juce::Random random (8);
+    juce::AudioBuffer<float> buffer (2, 256), original (2, 256);
+
+    drive.drive.setTargetValue (1.0f);
+    drive.mix.setCurrentAndTargetValue (0.0001f);
+    fillNoise (buffer, random);
+    original.makeCopyOf (buffer);
+    drive.process (buffer);
+    EXPECT_TRUE (identical (buffer, original));
+    EXPECT_NEAR (drive.drive.getCurrentValue(), 256.0f / 882.0f, 1e-5f) << "gated smoothers still move";
+
+    // A frozen module resumes exactly like one that was never gated.
+    Drive fresh;
+    prepare (fresh, 44100.0, 256);
+    for (Drive* d : { &drive, &fresh })
+    {
+        d->drive.setCurrentAndTargetValue (1.0f);
+        d->mix.setCurrentAndTargetValue (1.0f);
+    }
+    juce::AudioBuffer<float> other;
+    other.makeCopyOf (original);
+    buffer.makeCopyOf (original);
+    drive.process (buffer);
+    fresh.process (other);
+    EXPECT_TRUE (identical (buffer, other));
+}
+
+TEST (Drive, GainRisesSixteenDecibelsFasterOverTheTopOfTheRange)
+{
+    // Small-signal level: 30 dB x scale x drive, +16 dB over drive 0.85..1, divided by (2 drive + 1).
+    const double atTop = steadyLevel ({ 1.0f });
+    const double atKnee = steadyLevel ({ 0.85f });
+    const double atHalf = steadyLevel ({ 0.5f });
+    EXPECT_NEAR (decibels (atTop / atKnee), 37.0 - 17.85 - decibels (3.0 / 2.7), 0.3);
+    EXPECT_NEAR (decibels (atKnee / atHalf), 17.85 - 10.5 - decibels (2.7 / 2.0), 0.3);
+}
+
+TEST (Drive, ToneTiltsAroundSevenHundredHertz)
+{
+    // At drive 0 and small signals the chain is linear, so the tilt's effect is the ratio of
+    // (1 - L) high + L low between two tone settings, L being the 700 Hz one-pole's response.
+    auto tilt = [] (float tone, double hz)
+    {
+        const double a = std::exp (-4398.23 / 48000.0);
+        const auto z = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / 48000.0);
+        const auto low = (1.0 - a) / (1.0 - a * z);
+        const double high = (tone - 0.5) * 1.3 + 1.0, lowGain = 1.0 - (tone - 0.5) * 0.9;
+        return std::abs ((1.0 - low) * high + low * lowGain);
+    };
+    for (double hz : { 100.0, 700.0, 8000.0 })
+        for (float tone : { 0.0f, 1.0f })
+            EXPECT_NEAR (steadyLevel ({ 0.0f, tone, 1.0f, 4, hz }) / steadyLevel ({ 0.0f, 0.5f, 1.0f, 4, hz }),
+                         tilt (tone, hz) / tilt (0.5f, hz), 0.01)
+                << hz << " Hz, tone " << tone;
+}
+
+TEST (Drive, OneChannelLeavesTheSecondUntouchedAndHeavyDriveStaysBounded)
+{
+    for (int style = 0; style < 5; ++style)
+    {
+        Drive drive;
+        prepare (drive, 44100.0, 512, 1);
+        drive.style = style;
+        drive.drive.setCurrentAndTargetValue (1.0f);
+        drive.mix.setCurrentAndTargetValue (1.0f);
+        juce::AudioBuffer<float> buffer (2, 512);
+        fillSine (buffer, 110.0, 44100.0, 4.0f);
+        drive.process (buffer);
+        EXPECT_LT (buffer.getMagnitude (0, 0, 512), 1.0f) << style;
+        EXPECT_FLOAT_EQ (buffer.getSample (1, 100), 4.0f * (float) std::sin (juce::MathConstants<double>::twoPi * 110.0 * 100 / 44100.0));
+    }
+}
+
+TEST (Drive, SlotClampsItsControls)
+{
+    EffectSlot slot;
+    slot.drive.prepare ({ 44100.0, 64, 2 });
+    slot.type = ModuleType::drive;
+    slot.amount = 1.7f;
+    slot.p1 = -0.2f;
+    slot.p2 = 3.0f;
+    slot.style = 9;
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    slot.process (buffer);
+    EXPECT_FLOAT_EQ (slot.drive.drive.getTargetValue(), 1.0f);
+    EXPECT_FLOAT_EQ (slot.drive.mix.getTargetValue(), 1.0f);
+    EXPECT_FLOAT_EQ (slot.drive.tone, 0.0f);
+    EXPECT_EQ (slot.drive.style, 4);
+}

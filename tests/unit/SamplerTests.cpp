@@ -1,0 +1,179 @@
+// Boom Bap (class Sampler): the default voicing's companding, quantiser step and low-pass, the level
+// count at full grit, exact silence, the dry path at amount 0, styles outside the table, channels
+// beyond the two-entry state, and the slot's mapping.
+#include <gtest/gtest.h>
+#include "engine/EffectSlot.h"
+#include "TestSupport.h"
+#include <set>
+
+using namespace testsupport;
+
+namespace
+{
+    constexpr double rate = 44100.0;
+
+    void prepareSampler (Sampler& s, int style, float amount, float grit, float tone, int channels = 2)
+    {
+        s.style = style;
+        s.amount.setTargetValue (amount);
+        s.grit.setTargetValue (grit);
+        s.tone.setTargetValue (tone);
+        prepare (s, rate, 4096, channels);
+    }
+
+    double sign (double v) { return v < 0.0 ? -1.0 : 1.0; }
+    double compress (double s, double mu) { return sign (s) * std::log (1.0 + mu * std::abs (s)) / std::log (1.0 + mu); }
+    double expand (double y, double mu) { return sign (y) * (std::pow (1.0 + mu, std::abs (y)) - 1.0) / mu; }
+
+    // Feeds a constant level from a reset state for long enough that the low-pass settles exactly on
+    // the quantised value; returns the first and the settled output sample.
+    std::pair<float, float> dcResponse (Sampler& s, float level)
+    {
+        s.reset();
+        juce::AudioBuffer<float> buffer (1, 64);
+        for (int i = 0; i < 64; ++i)
+            buffer.setSample (0, i, level);
+        s.process (buffer);
+        return { buffer.getSample (0, 0), buffer.getSample (0, 63) };
+    }
+}
+
+TEST (BoomBap, DefaultVoicingCompandsWithMu216InStepsOf0_0027621AndLowPassesAt5750Hz)
+{
+    // Style 0 at grit 0.5 and tone 0.5: mu = 216, 2^9.5 levels (step 0.0027621), cutoff 5750 Hz.
+    Sampler s;
+    prepareSampler (s, 0, 1.0f, 0.5f, 0.5f);
+    const double mu = 216.0, step = 2.0 / std::pow (2.0, 9.5);
+
+    int checked = 0;
+    for (int k = -100; k <= 100; ++k)
+    {
+        const float level = (float) k / 100.0f;
+        const double index = compress (std::tanh (6.0 * level), mu) / step;
+        if (std::abs (std::abs (index - std::trunc (index)) - 0.5) < 0.02)
+            continue; // too close to a rounding boundary to compare float and double arithmetic
+
+        const auto [first, settled] = dcResponse (s, level);
+        const double expected = expand (std::round (index) * step, mu);
+        EXPECT_NEAR (settled, expected, 2.0e-6 + 1.0e-5 * std::abs (expected)) << "level " << level;
+
+        // From a zero state the low-pass's first output is z (1 - p).
+        if (std::abs (settled) > 0.05f)
+        {
+            const double pole = 1.0 - (double) first / (double) settled;
+            EXPECT_NEAR (-std::log (pole) * rate / juce::MathConstants<double>::twoPi, 5750.0, 1.0) << "level " << level;
+        }
+        ++checked;
+    }
+    EXPECT_GT (checked, 150);
+}
+
+TEST (BoomBap, FullGritInStyleTwoQuantisesTo64Levels)
+{
+    // grit 1 on style 2: mu = 400 and 2^6 = 64 levels, so the companded output sits on a grid of 1/32
+    // from -1 to 1: 65 distinct values. Sweep the whole companded range far finer than that grid.
+    Sampler s;
+    prepareSampler (s, 2, 1.0f, 1.0f, 1.0f);
+    const double mu = 400.0;
+
+    std::set<int> steps;
+    for (int k = -2000; k <= 2000; ++k)
+    {
+        const double saturated = juce::jlimit (-0.9999999, 0.9999999, expand (k / 2000.0, mu));
+        const auto level = (float) (std::atanh (saturated) / 6.0);
+        const double onGrid = compress (dcResponse (s, level).second, mu) * 32.0;
+        ASSERT_NEAR (onGrid, std::round (onGrid), 1.0e-3) << "level " << level;
+        steps.insert ((int) std::round (onGrid));
+    }
+    EXPECT_EQ (steps.size(), 65u);
+    EXPECT_EQ (*steps.begin(), -32);
+    EXPECT_EQ (*steps.rbegin(), 32);
+}
+
+TEST (BoomBap, SilenceStaysExactlySilent)
+{
+    for (int style = 0; style < 5; ++style)
+        for (float grit : { 0.0f, 1.0f })
+            for (float tone : { 0.0f, 1.0f })
+            {
+                Sampler s;
+                prepareSampler (s, style, 1.0f, grit, tone);
+                juce::AudioBuffer<float> silence (2, 1024), out;
+                silence.clear();
+                out.makeCopyOf (silence);
+                processInBlocks (s, out, 256);
+                EXPECT_TRUE (identical (out, silence)) << "style " << style << " grit " << grit << " tone " << tone;
+            }
+}
+
+TEST (BoomBap, AmountZeroIsTheInputAndUnknownStylesVoiceAsClassic)
+{
+    juce::Random random (21);
+    juce::AudioBuffer<float> input (2, 4000);
+    fillNoise (input, random, 0.9f);
+
+    auto render = [&] (int style, float amount)
+    {
+        Sampler s;
+        prepareSampler (s, style, amount, 0.3f, 0.8f);
+        juce::AudioBuffer<float> out;
+        out.makeCopyOf (input);
+        processInBlocks (s, out, 500);
+        return out;
+    };
+
+    for (int style = 0; style < 4; ++style)
+        EXPECT_TRUE (identical (render (style, 0.0f), input)) << "style " << style;
+
+    const auto classic = render (0, 0.7f);
+    EXPECT_FALSE (identical (classic, input));
+    EXPECT_FALSE (identical (render (1, 0.7f), classic));
+    EXPECT_TRUE (identical (render (4, 0.7f), classic));
+    EXPECT_TRUE (identical (render (-3, 0.7f), classic));
+}
+
+TEST (BoomBap, ChannelsBeyondTwoPassUnchanged)
+{
+    juce::Random random (4);
+    juce::AudioBuffer<float> input (3, 3000);
+    fillNoise (input, random);
+
+    Sampler three, stereo;
+    prepareSampler (three, 2, 0.8f, 0.7f, 0.4f, 3);
+    prepareSampler (stereo, 2, 0.8f, 0.7f, 0.4f, 2);
+
+    juce::AudioBuffer<float> a, b;
+    a.makeCopyOf (input);
+    b.makeCopyOf (input);
+    b.setSize (2, 3000, true);
+    processInBlocks (three, a, 512);
+    processInBlocks (stereo, b, 512);
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * 3000), 0);
+    EXPECT_EQ (std::memcmp (a.getReadPointer (2), input.getReadPointer (2), sizeof (float) * 3000), 0);
+}
+
+TEST (BoomBap, SlotWritesItsControls)
+{
+    EffectSlot slot;
+    slot.type = ModuleType::boomBap;
+    slot.sampler.prepare ({ rate, 64, 2 });
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+
+    struct Case { float amount, p1, p2; int style; float amountTarget, grit, tone; };
+    for (const auto c : { Case { 0.25f, 0.6f, 0.8f, 6, 0.25f, 0.6f, 0.8f },
+                          Case { 1.5f, -0.2f, 2.0f, -1, 1.0f, 0.0f, 1.0f } })
+    {
+        slot.amount = c.amount;
+        slot.p1 = c.p1;
+        slot.p2 = c.p2;
+        slot.style = c.style;
+        slot.process (buffer);
+        EXPECT_EQ (slot.sampler.style, c.style);
+        EXPECT_EQ (slot.sampler.amount.getTargetValue(), c.amountTarget);
+        EXPECT_EQ (slot.sampler.grit.getTargetValue(), c.grit);
+        EXPECT_EQ (slot.sampler.tone.getTargetValue(), c.tone);
+    }
+}

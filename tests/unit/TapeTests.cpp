@@ -1,0 +1,215 @@
+#include "ModuleMeasures.h"
+#include "AllocationCounter.h"
+
+using namespace testsupport;
+using namespace modulemeasures;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+
+    // A tape prepared at 48 kHz, fully wet (amount settled at 1) unless told otherwise.
+    void setUp (Tape& tape, float flutter, float tone, float amount = 1.0f, int blockSize = 512)
+    {
+        tape.amount.setTargetValue (amount);
+        tape.flutter = flutter;
+        tape.tone = tone;
+        prepare (tape, rate, blockSize);
+    }
+
+    // Runs a buffer through the tape in blocks, raising the filter flag before each as the slot does.
+    void run (Tape& tape, juce::AudioBuffer<float>& buffer, int blockSize = 512)
+    {
+        processInBlocks (tape, buffer, blockSize, [&] (int) { tape.filtersDirty = true; });
+    }
+
+    juce::AudioBuffer<float> constant (int samples, float value)
+    {
+        juce::AudioBuffer<float> buffer (2, samples);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, samples);
+        return buffer;
+    }
+
+    // Output level in dB of a quiet sine at hz through a fully wet tape, over its second half second.
+    double wetLevelDb (float tone, double hz)
+    {
+        Tape tape;
+        setUp (tape, 0.0f, tone);
+        juce::AudioBuffer<float> buffer (2, (int) rate);
+        fillSine (buffer, hz, rate, 0.01f);
+        run (tape, buffer);
+        return toDb (rms (buffer, 0, (int) rate / 2));
+    }
+
+    // Delay of the wet path in ms for impulses every 10 ms, from the peak of each one's output.
+    std::vector<double> wetLagsMs (float flutter, double seconds)
+    {
+        Tape tape;
+        setUp (tape, flutter, 0.6f);
+        juce::AudioBuffer<float> buffer (2, (int) (seconds * rate));
+        buffer.clear();
+        std::vector<int> impulses;
+        for (int t = 480; t + 480 < buffer.getNumSamples(); t += 480)
+        {
+            impulses.push_back (t);
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, t, 0.5f);
+        }
+        run (tape, buffer);
+
+        std::vector<double> lags;
+        for (const int t : impulses)
+        {
+            int peak = t + 216;
+            for (int i = t + 216; i <= t + 360; ++i) // 4.5 ms to 7.5 ms later
+                if (buffer.getSample (0, i) > buffer.getSample (0, peak))
+                    peak = i;
+            const double a = buffer.getSample (0, peak - 1), b = buffer.getSample (0, peak), c = buffer.getSample (0, peak + 1);
+            const double refined = peak + 0.5 * (a - c) / (a - 2.0 * b + c);
+            lags.push_back ((refined - t) * 1000.0 / rate);
+        }
+        return lags;
+    }
+}
+
+TEST (Tape, SlotMapsControlsAndRetunesEveryBlockWithoutAllocating)
+{
+    EffectSlot slot;
+    slot.type = ModuleType::tape;
+    slot.amount = 0.8f;
+    slot.p1 = 0.3f;
+    slot.p2 = 0.9f;
+    prepare (slot.tape, rate, 512);
+    juce::Random random (11);
+    juce::AudioBuffer<float> buffer (2, 512);
+    fillNoise (buffer, random);
+    slot.process (buffer);
+
+    EXPECT_FLOAT_EQ (slot.tape.amount.getTargetValue(), 0.8f);
+    EXPECT_FLOAT_EQ (slot.tape.flutter, 0.3f);
+    EXPECT_FLOAT_EQ (slot.tape.tone, 0.9f);
+    EXPECT_FALSE (slot.tape.filtersDirty); // raised by the slot, lowered once the module retuned
+
+    // The slot raises the flag every block; retuning (with the tone moving) allocates nothing.
+    AllocationCounter counter;
+    for (int block = 0; block < 200; ++block)
+    {
+        slot.p2 = (float) (block % 10) / 9.0f;
+        fillNoise (buffer, random);
+        slot.process (buffer);
+    }
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_TRUE (allFinite (buffer));
+
+    // A gated block leaves the flag raised for the next processed one.
+    slot.tape.amount.setCurrentAndTargetValue (0.0f);
+    slot.amount = 0.0f;
+    slot.process (buffer);
+    EXPECT_TRUE (slot.tape.filtersDirty);
+}
+
+TEST (Tape, HeadBumpLiftsSeventyHertz)
+{
+    // Against a flat 1 kHz: +3 dB of bump at 70 Hz, less 0.44 dB from the 40 Hz high-pass and 1.12 dB
+    // from the DC blocker (its pole at 0.995 sits near 38 Hz) there. Without the bump it would be -1.6 dB.
+    EXPECT_NEAR (wetLevelDb (0.6f, 70.0) - wetLevelDb (0.6f, 1000.0), 1.43, 0.1);
+}
+
+TEST (Tape, ToneMovesTheLowPassFromSixToElevenKilohertz)
+{
+    // A second-order low-pass at 9 kHz: tone 0 puts its corner at 6 kHz, tone 1 at 11 kHz.
+    auto lowPassDb = [] (double cornerHz, double hz)
+    {
+        const double omega = std::tan (juce::MathConstants<double>::pi * hz / rate)
+                           / std::tan (juce::MathConstants<double>::pi * cornerHz / rate);
+        return -10.0 * std::log10 (1.0 + std::pow (omega, 4.0));
+    };
+    EXPECT_NEAR (wetLevelDb (1.0f, 9000.0) - wetLevelDb (0.0f, 9000.0),
+                 lowPassDb (11000.0, 9000.0) - lowPassDb (6000.0, 9000.0), 0.2);
+}
+
+TEST (Tape, WetPathLagsAboutSixMillisecondsWobblingWithFlutter)
+{
+    // Flutter 0 still wobbles by +-0.05 ms around 6 ms.
+    const auto still = wetLagsMs (0.0f, 2.0);
+    const auto [stillMin, stillMax] = std::minmax_element (still.begin(), still.end());
+    const double offset = 0.5 * (*stillMin + *stillMax) - 6.0; // the filters' own small delay
+    EXPECT_LT (std::abs (offset), 0.05);
+    EXPECT_NEAR (*stillMax - *stillMin, 0.1, 0.015);
+
+    // Flutter 1 swings it by +-1.1 ms: 4.9 ms to 7.1 ms.
+    const auto full = wetLagsMs (1.0f, 3.0);
+    const auto [fullMin, fullMax] = std::minmax_element (full.begin(), full.end());
+    EXPECT_NEAR (*fullMin - offset, 4.9, 0.04);
+    EXPECT_NEAR (*fullMax - offset, 7.1, 0.04);
+}
+
+TEST (Tape, HissRisesWithTheEnvelope)
+{
+    // Uniform hiss of peak 0.0002 in silence and 0.002 at an envelope of 1 (a steady full-scale level,
+    // which the DC blocker and high-pass remove); measured as white density in a flat band.
+    struct Case { float input; double peak; };
+    for (const Case& k : { Case { 0.0f, 0.0002 }, Case { 1.0f, 0.002 } })
+    {
+        Tape tape;
+        setUp (tape, 0.4f, 0.6f);
+        auto buffer = constant ((int) (4.0 * rate), k.input);
+        run (tape, buffer);
+
+        const int settled = (int) (0.5 * rate);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_NEAR (whiteSigmaInBand (buffer, c, settled, rate, 400.0, 2000.0) / (k.peak / std::sqrt (3.0)), 1.0, 0.06)
+                << "input " << k.input << " channel " << c;
+
+        // Each channel draws its own hiss.
+        double cross = 0.0, left = 0.0, right = 0.0;
+        for (int i = settled; i < buffer.getNumSamples(); ++i)
+        {
+            const double l = buffer.getSample (0, i), r = buffer.getSample (1, i);
+            cross += l * r;
+            left += l * l;
+            right += r * r;
+        }
+        EXPECT_LT (std::abs (cross / std::sqrt (left * right)), 0.05);
+    }
+}
+
+TEST (Tape, GateAtThresholdPassesTheBlockAndHoldsTheDelayLine)
+{
+    Tape tape;
+    setUp (tape, 0.0f, 0.6f, 1.0f, 128);
+    auto block = constant (128, 0.0f);
+    block.setSample (0, 0, 0.5f);
+    block.setSample (1, 0, 0.5f);
+    run (tape, block, 128);
+
+    // Ten gated blocks: unchanged, and the impulse stays in the line instead of passing out unheard.
+    juce::Random random (2);
+    tape.amount.setCurrentAndTargetValue (0.0001f);
+    for (int i = 0; i < 10; ++i)
+    {
+        juce::AudioBuffer<float> noise (2, 128);
+        fillNoise (noise, random);
+        auto processed = noise;
+        run (tape, processed, 128);
+        ASSERT_TRUE (identical (processed, noise));
+    }
+
+    // Resumed, it arrives 6 ms (288 samples) after it went in: 160 samples into the resumed stretch.
+    tape.amount.setCurrentAndTargetValue (1.0f);
+    auto rest = constant (384, 0.0f);
+    run (tape, rest, 128);
+    int peak = 0;
+    for (int i = 1; i < rest.getNumSamples(); ++i)
+        if (rest.getSample (0, i) > rest.getSample (0, peak))
+            peak = i;
+    EXPECT_NEAR (peak, 160, 3);
+    EXPECT_GT (rest.getSample (0, peak), 0.1f);
+}
+
+TEST (Tape, ProcessesOnlyItsPreparedChannelsUpToTwo)
+{
+    Tape tape;
+    expectExtraChannelsUntouched (tape, [&] { tape.amount.setTargetValue (1.0f); tape.filtersDirty = true; });
+}
