@@ -12,7 +12,7 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
-    constexpr double secondsPerRun = 5.0;
+    constexpr double secondsPerRun = 3.0;
     constexpr int runs = 5;
 
     double cpuSeconds()
@@ -45,6 +45,21 @@ namespace
                 setNormalised (p, amountParamId (s), 0.7f);
             }
         };
+    }
+
+    // The six most expensive module settings in one rack: a worst case for a factory-like rack.
+    void heaviestRack (VelmoraFxAudioProcessor& p)
+    {
+        resetToDefaults (p);
+        const struct { int type, style; } rack[] = { { ModuleType::tape, 0 },   { ModuleType::filter, 4 },
+                                                     { ModuleType::reverb, 1 }, { ModuleType::galaxy, 4 },
+                                                     { ModuleType::boomBap, 2 }, { ModuleType::drive, 4 } };
+        for (int s = 0; s < numSlots; ++s)
+        {
+            setNormalised (p, typeParamId (s), (float) rack[s].type / 16.0f);
+            setNormalised (p, amountParamId (s), 0.7f);
+            setNormalised (p, styleParamId (s), (float) rack[s].style / 4.0f);
+        }
     }
 
     double realTimeFactor (const std::function<void (VelmoraFxAudioProcessor&)>& configure)
@@ -95,5 +110,11 @@ int main()
     report ("Empty rack", realTimeFactor (sixOf (ModuleType::empty)));
     for (int type = 1; type < ModuleType::count; ++type)
         report ("6 x " + moduleTypeNames()[type], realTimeFactor (sixOf (type)));
+    report ("Heaviest rack", realTimeFactor (heaviestRack));
+
+    VelmoraFxAudioProcessor programs;
+    for (int i = 0; i < VelmoraFxAudioProcessor::getNumFactoryPresets(); ++i)
+        report ("Preset " + programs.getProgramName (i),
+                realTimeFactor ([i] (VelmoraFxAudioProcessor& p) { p.setCurrentProgram (i); }));
     return 0;
 }
