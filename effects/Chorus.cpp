@@ -14,9 +14,7 @@ void Chorus::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = spec.sampleRate;
     numChannels = (int) spec.numChannels;
     ringSize = 8192;
-    ringMask = ringSize - 1;
-    for (auto& ring : rings)
-        ring.assign ((size_t) ringSize, 0.0f);
+    ringMask = prepareRings (rings, ringSize);
     writeIndex = 0;
     mix.reset (sampleRate, 0.02);
     reset();
@@ -24,8 +22,7 @@ void Chorus::prepare (const juce::dsp::ProcessSpec& spec)
 
 void Chorus::reset()
 {
-    for (auto& ring : rings)
-        std::fill (ring.begin(), ring.end(), 0.0f);
+    clearRings (rings);
     writeIndex = 0;
     lfoPhase[0] = 0.0f;
     lfoPhase[1] = 1.7f;
@@ -51,7 +48,7 @@ void Chorus::process (juce::AudioBuffer<float>& buffer)
     // The smoothing low-pass keeps its 9 kHz corner wherever the sample rate leaves room for it.
     const float b = 1.0f - onePoleCoefficient (limitCutoff (9000.0f, sampleRate), sampleRate);
 
-    float* channels[2] = { n > 0 ? buffer.getWritePointer (0) : nullptr, n > 1 ? buffer.getWritePointer (1) : nullptr };
+    const auto channels = stereoWritePointers (buffer, n);
 
     for (int i = 0; i < numSamples; ++i)
     {

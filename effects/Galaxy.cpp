@@ -16,9 +16,7 @@ void Galaxy::prepare (const juce::dsp::ProcessSpec& spec)
     numChannels = (int) spec.numChannels;
 
     ringSize = 262144;
-    ringMask = ringSize - 1;
-    for (auto& ring : rings)
-        ring.assign ((size_t) ringSize, 0.0f);
+    ringMask = prepareRings (rings, ringSize);
     writeIndex = 0;
 
     sizeBuffer (wetBuffer, numChannels, (int) spec.maximumBlockSize);
@@ -43,8 +41,7 @@ void Galaxy::prepare (const juce::dsp::ProcessSpec& spec)
 
 void Galaxy::reset()
 {
-    for (auto& ring : rings)
-        std::fill (ring.begin(), ring.end(), 0.0f);
+    clearRings (rings);
     writeIndex = 0;
     for (int c = 0; c < 2; ++c)
         lowPassState[c] = highPassState[c] = lfoPhase[c] = 0.0f;

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -198,5 +200,38 @@ namespace moduledsp
     {
         line = DelayLineType (maximumDelayInSamples);
         line.prepare (spec);
+    }
+
+    //==== Rings and per-channel state ====================================================
+    // Gives every ring in a set the given length, all zero, and returns the mask of that
+    // power-of-two length.
+    template <typename Rings>
+    int prepareRings (Rings& rings, int size)
+    {
+        for (auto& ring : rings)
+            ring.assign ((size_t) size, 0.0f);
+        return size - 1;
+    }
+
+    // Sets every sample of every ring in a set to zero, keeping the rings' storage.
+    template <typename Rings>
+    void clearRings (Rings& rings)
+    {
+        for (auto& ring : rings)
+            std::fill (ring.begin(), ring.end(), 0.0f);
+    }
+
+    // Sets every entry of a per-channel table of filter states to zero.
+    template <size_t numChannels, size_t numStates>
+    void clearStates (float (&states)[numChannels][numStates])
+    {
+        for (auto& channelStates : states)
+            std::fill (std::begin (channelStates), std::end (channelStates), 0.0f);
+    }
+
+    // Write pointers for the first two channels of a buffer, null beyond the n channels processed.
+    inline std::array<float*, 2> stereoWritePointers (juce::AudioBuffer<float>& buffer, int n)
+    {
+        return { n > 0 ? buffer.getWritePointer (0) : nullptr, n > 1 ? buffer.getWritePointer (1) : nullptr };
     }
 }

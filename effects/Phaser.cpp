@@ -10,8 +10,7 @@ void Phaser::prepare (const juce::dsp::ProcessSpec& spec)
 
 void Phaser::reset()
 {
-    for (auto& channelState : allpassState)
-        std::fill (std::begin (channelState), std::end (channelState), 0.0f);
+    clearStates (allpassState);
     feedbackState[0] = feedbackState[1] = 0.0f;
     lfoPhase = 0.0f;
 }
@@ -27,7 +26,7 @@ void Phaser::process (juce::AudioBuffer<float>& buffer)
     const float increment = (std::pow (160.0f, rate) * 0.05f) * twoPi / (float) sampleRate;
     const float piOverRate = juce::MathConstants<float>::pi / (float) sampleRate;
 
-    float* channels[2] = { n > 0 ? buffer.getWritePointer (0) : nullptr, n > 1 ? buffer.getWritePointer (1) : nullptr };
+    const auto channels = stereoWritePointers (buffer, n);
 
     for (int i = 0; i < numSamples; ++i)
     {

@@ -10,8 +10,7 @@ void Wah::prepare (const juce::dsp::ProcessSpec& spec)
 
 void Wah::reset()
 {
-    for (auto& channelState : ladderState)
-        std::fill (std::begin (channelState), std::end (channelState), 0.0f);
+    clearStates (ladderState);
     lfoPhase = 0.0f;
 }
 
@@ -49,7 +48,7 @@ void Wah::process (juce::AudioBuffer<float>& buffer)
     const float maxCutoff = limitCutoff (7000.0f, sampleRate);
     double q = ppq;
 
-    float* channels[2] = { n > 0 ? buffer.getWritePointer (0) : nullptr, n > 1 ? buffer.getWritePointer (1) : nullptr };
+    const auto channels = stereoWritePointers (buffer, n);
 
     for (int i = 0; i < numSamples; ++i)
     {
