@@ -83,9 +83,7 @@ void EffectSlot::writeControls()
             reverse.mix.setTargetValue (unit (amount));
             reverse.length = unit (p1);
             reverse.fade = unit (p2);
-            reverse.bpm = moduleBpm();
-            reverse.ppq = ppq;
-            reverse.isPlaying = isPlaying;
+            writeTransport (reverse);
             break;
 
         case ModuleType::galaxy:
@@ -114,9 +112,7 @@ void EffectSlot::writeControls()
             wah.mix = unit (amount);
             wah.resonance = unit (p1);
             wah.range = unit (p2);
-            wah.bpm = moduleBpm();
-            wah.ppq = ppq;
-            wah.isPlaying = isPlaying;
+            writeTransport (wah);
             break;
 
         case ModuleType::phaser:
@@ -131,9 +127,7 @@ void EffectSlot::writeControls()
             halfTime.mix = unit (amount);
             halfTime.smooth = unit (p1);
             halfTime.tone = unit (p2);
-            halfTime.bpm = moduleBpm();
-            halfTime.ppq = ppq;
-            halfTime.isPlaying = isPlaying;
+            writeTransport (halfTime);
             break;
 
         case ModuleType::exciter:

@@ -72,5 +72,14 @@ private:
     // Host tempo as the tempo-aware modules read it.
     double moduleBpm() const { return bpm > 1.0 ? bpm : 120.0; }
 
+    // Passes the host tempo, beat position and play state on to a tempo-aware module.
+    template <typename Module>
+    void writeTransport (Module& tempoAware) const
+    {
+        tempoAware.bpm = moduleBpm();
+        tempoAware.ppq = ppq;
+        tempoAware.isPlaying = isPlaying;
+    }
+
     JUCE_DECLARE_NON_COPYABLE (EffectSlot)
 };
