@@ -24,6 +24,15 @@ namespace testsupport
                 buffer.setSample (c, i, amplitude * (random.nextFloat() * 2.0f - 1.0f));
     }
 
+    // A buffer holding the same value in every sample of every channel.
+    inline juce::AudioBuffer<float> constantBuffer (int numSamples, float value, int numChannels = 2)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, numSamples);
+        return buffer;
+    }
+
     inline double rms (const juce::AudioBuffer<float>& buffer, int channel, int start = 0, int length = -1)
     {
         if (length < 0)

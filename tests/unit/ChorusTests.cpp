@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 #include "TestSupport.h"
 #include "GateCheck.h"
-#include "engine/EffectSlot.h"
+#include "SlotControls.h"
 
 #include <algorithm>
 
 using namespace testsupport;
+using namespace slotcontrols;
 
 namespace
 {
@@ -134,21 +135,12 @@ TEST (ChorusSlot, WritesTheMappedControls)
 
     for (const auto& t : cases)
     {
-        EffectSlot slot;
-        prepare (slot.chorus, rate, 64);
-        slot.type = ModuleType::chorus;
-        slot.style = t.style;
-        slot.amount = t.amount;
-        slot.p1 = t.p1;
-        slot.p2 = t.p2;
-        juce::AudioBuffer<float> buffer (2, 64);
-        buffer.clear();
-        slot.process (buffer);
+        const auto slot = preparedSlot (ModuleType::chorus, &EffectSlot::chorus, { t.amount, t.p1, t.p2, t.style }, rate, 64);
 
-        EXPECT_EQ (slot.chorus.style, t.expectedStyle);
-        EXPECT_FLOAT_EQ (slot.chorus.mix.getTargetValue(), juce::jlimit (0.0f, 1.0f, t.amount));
-        EXPECT_NEAR (slot.chorus.rateScale, t.rateScale, 1e-5f);
-        EXPECT_NEAR (slot.chorus.depthScale, t.depthScale, 1e-5f);
+        EXPECT_EQ (slot->chorus.style, t.expectedStyle);
+        EXPECT_FLOAT_EQ (slot->chorus.mix.getTargetValue(), juce::jlimit (0.0f, 1.0f, t.amount));
+        EXPECT_NEAR (slot->chorus.rateScale, t.rateScale, 1e-5f);
+        EXPECT_NEAR (slot->chorus.depthScale, t.depthScale, 1e-5f);
     }
 }
 

@@ -10,9 +10,7 @@ namespace
     // A slot running Delay with the given knobs, its module prepared and its mix settled.
     std::unique_ptr<EffectSlot> preparedDelay (double sampleRate, const Knobs& knobs, int blockSize = 512)
     {
-        auto slot = makeSlot (ModuleType::delay, knobs);
-        prepare (slot->delay, sampleRate, blockSize);
-        writeControls (*slot);
+        auto slot = preparedSlot (ModuleType::delay, &EffectSlot::delay, knobs, sampleRate, blockSize);
         settle (slot->delay.mix);
         return slot;
     }
@@ -126,9 +124,7 @@ TEST (Delay, AmountZeroLeavesTheInputUntouched)
 
 TEST (Delay, MonoProcessesOnlyTheFirstChannel)
 {
-    auto slot = makeSlot (ModuleType::delay, { 1.0f, 0.0f, 0.5f });
-    prepare (slot->delay, 44100.0, 512, 1);
-    writeControls (*slot);
+    auto slot = preparedSlot (ModuleType::delay, &EffectSlot::delay, { 1.0f, 0.0f, 0.5f }, 44100.0, 512, 1);
     settle (slot->delay.mix);
 
     auto buffer = impulse (4096);

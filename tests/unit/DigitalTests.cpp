@@ -1,7 +1,9 @@
 #include "ModuleMeasures.h"
+#include "SlotControls.h"
 
 using namespace testsupport;
 using namespace modulemeasures;
+using namespace slotcontrols;
 
 namespace
 {
@@ -15,36 +17,24 @@ namespace
         digital.rateDivisor.setTargetValue (divisor);
         prepare (digital, rate, 512, channels);
     }
-
-    juce::AudioBuffer<float> constant (int samples, float value)
-    {
-        juce::AudioBuffer<float> buffer (2, samples);
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, samples);
-        return buffer;
-    }
 }
 
 TEST (Digital, SlotMapsAmountToMixAndKnobsToBitsAndDivisor)
 {
-    EffectSlot slot;
-    slot.type = ModuleType::digital;
-    slot.amount = 0.7f;
-    slot.p1 = 0.5f;
-    slot.p2 = 1.0f;
-    prepare (slot.digital, rate, 512);
-    auto buffer = constant (512, 0.1f);
-    processSlotInBlocks (slot, buffer, 512);
+    const auto slot = makeSlot (ModuleType::digital, { 0.7f, 0.5f, 1.0f });
+    prepare (slot->digital, rate, 512);
+    auto buffer = constantBuffer (512, 0.1f);
+    processSlotInBlocks (*slot, buffer, 512);
 
-    EXPECT_FLOAT_EQ (slot.digital.mix.getTargetValue(), 0.7f);
-    EXPECT_FLOAT_EQ (slot.digital.bits.getTargetValue(), 9.0f);
-    EXPECT_FLOAT_EQ (slot.digital.rateDivisor.getTargetValue(), 40.0f);
+    EXPECT_FLOAT_EQ (slot->digital.mix.getTargetValue(), 0.7f);
+    EXPECT_FLOAT_EQ (slot->digital.bits.getTargetValue(), 9.0f);
+    EXPECT_FLOAT_EQ (slot->digital.rateDivisor.getTargetValue(), 40.0f);
 
-    slot.p1 = 0.0f;
-    slot.p2 = 0.0f;
-    processSlotInBlocks (slot, buffer, 512);
-    EXPECT_FLOAT_EQ (slot.digital.bits.getTargetValue(), 16.0f);
-    EXPECT_FLOAT_EQ (slot.digital.rateDivisor.getTargetValue(), 1.0f);
+    slot->p1 = 0.0f;
+    slot->p2 = 0.0f;
+    processSlotInBlocks (*slot, buffer, 512);
+    EXPECT_FLOAT_EQ (slot->digital.bits.getTargetValue(), 16.0f);
+    EXPECT_FLOAT_EQ (slot->digital.rateDivisor.getTargetValue(), 1.0f);
 }
 
 TEST (Digital, QuantisesToLevelsOfTheBitDepth)
@@ -66,7 +56,7 @@ TEST (Digital, QuantisesToLevelsOfTheBitDepth)
     {
         Digital digital;
         setUp (digital, k.bits, 1.0f, k.mix);
-        auto buffer = constant (2048, k.input);
+        auto buffer = constantBuffer (2048, k.input);
         processInBlocks (digital, buffer, 512);
         for (int c = 0; c < 2; ++c)
             EXPECT_NEAR (buffer.getSample (c, 2047), k.expected, 1e-6)
@@ -84,7 +74,7 @@ TEST (Digital, HoldTakesANewSampleEveryDivisorSamples)
     {
         Digital digital;
         setUp (digital, 16.0f, k.divisor);
-        auto buffer = constant (128, 0.0f);
+        auto buffer = constantBuffer (128, 0.0f);
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (c, k.stepAt), 0.5f, 128 - k.stepAt);
         digital.process (buffer);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include "ProcessorFixture.h"
+#include "SlotControls.h"
 
 #include <complex>
 
 using namespace testsupport;
+using namespace slotcontrols;
 
 namespace
 {
@@ -114,18 +116,9 @@ TEST (Drive, OneChannelLeavesTheSecondUntouchedAndHeavyDriveStaysBounded)
 
 TEST (Drive, SlotClampsItsControls)
 {
-    EffectSlot slot;
-    slot.drive.prepare ({ 44100.0, 64, 2 });
-    slot.type = ModuleType::drive;
-    slot.amount = 1.7f;
-    slot.p1 = -0.2f;
-    slot.p2 = 3.0f;
-    slot.style = 9;
-    juce::AudioBuffer<float> buffer (2, 64);
-    buffer.clear();
-    slot.process (buffer);
-    EXPECT_FLOAT_EQ (slot.drive.drive.getTargetValue(), 1.0f);
-    EXPECT_FLOAT_EQ (slot.drive.mix.getTargetValue(), 1.0f);
-    EXPECT_FLOAT_EQ (slot.drive.tone, 0.0f);
-    EXPECT_EQ (slot.drive.style, 4);
+    const auto slot = preparedSlot (ModuleType::drive, &EffectSlot::drive, { 1.7f, -0.2f, 3.0f, 9 }, 44100.0, 64);
+    EXPECT_FLOAT_EQ (slot->drive.drive.getTargetValue(), 1.0f);
+    EXPECT_FLOAT_EQ (slot->drive.mix.getTargetValue(), 1.0f);
+    EXPECT_FLOAT_EQ (slot->drive.tone, 0.0f);
+    EXPECT_EQ (slot->drive.style, 4);
 }

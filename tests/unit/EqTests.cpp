@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 #include "TestSupport.h"
 #include "GateCheck.h"
-#include "engine/EffectSlot.h"
+#include "SlotControls.h"
 
 #include <complex>
 
 using namespace testsupport;
+using namespace slotcontrols;
 
 namespace
 {
@@ -114,21 +115,12 @@ TEST (EQSlot, WritesTheMappedControls)
 
     for (const auto& t : cases)
     {
-        EffectSlot slot;
-        prepare (slot.eq, 44100.0, 64);
-        slot.type = ModuleType::eq;
-        slot.style = t.style;
-        slot.amount = t.amount;
-        slot.p1 = t.p1;
-        slot.p2 = t.p2;
-        juce::AudioBuffer<float> buffer (2, 64);
-        buffer.clear();
-        slot.process (buffer);
+        const auto slot = preparedSlot (ModuleType::eq, &EffectSlot::eq, { t.amount, t.p1, t.p2, t.style }, 44100.0, 64);
 
-        EXPECT_EQ (slot.eq.style, t.expectedStyle);
-        EXPECT_FLOAT_EQ (slot.eq.mix.getTargetValue(), juce::jlimit (0.0f, 1.0f, t.amount));
-        EXPECT_NEAR (slot.eq.frequencyScale, t.frequencyScale, 1e-6f);
-        EXPECT_FLOAT_EQ (slot.eq.peak, t.peak);
+        EXPECT_EQ (slot->eq.style, t.expectedStyle);
+        EXPECT_FLOAT_EQ (slot->eq.mix.getTargetValue(), juce::jlimit (0.0f, 1.0f, t.amount));
+        EXPECT_NEAR (slot->eq.frequencyScale, t.frequencyScale, 1e-6f);
+        EXPECT_FLOAT_EQ (slot->eq.peak, t.peak);
     }
 }
 

@@ -1,10 +1,11 @@
 // Exciter: amount 0 is bit-exact, the generators of the four styles (and their harmonics), the
 // per-block corner smoother and the slot's mapping.
 #include <gtest/gtest.h>
-#include "engine/EffectSlot.h"
+#include "SlotControls.h"
 #include "TestSupport.h"
 
 using namespace testsupport;
+using namespace slotcontrols;
 
 namespace
 {
@@ -161,25 +162,18 @@ TEST (Exciter, CornerMovesOncePerBlockAndOneStepEvenForAnEmptyBlock)
 
 TEST (Exciter, SlotWritesItsControls)
 {
-    EffectSlot slot;
-    slot.type = ModuleType::exciter;
-    slot.exciter.prepare ({ rate, 64, 2 });
-    juce::AudioBuffer<float> buffer (2, 64);
-    buffer.clear();
+    const auto slot = preparedSlot (ModuleType::exciter, &EffectSlot::exciter, {}, rate, 64);
 
     struct Case { float amount, p1, p2; int style; float amountTarget, hz, drive; };
     for (const auto c : { Case { 0.25f, 0.6f, 0.8f, 7, 0.25f, 6000.0f, 3.4f },
                           Case { 1.5f, -0.2f, 2.0f, -1, 1.0f, 1500.0f, 4.0f },
                           Case { 0.0f, 1.0f, 0.0f, 3, 0.0f, 9000.0f, 1.0f } })
     {
-        slot.amount = c.amount;
-        slot.p1 = c.p1;
-        slot.p2 = c.p2;
-        slot.style = c.style;
-        slot.process (buffer);
-        EXPECT_EQ (slot.exciter.style, c.style);
-        EXPECT_FLOAT_EQ (slot.exciter.amount.getTargetValue(), c.amountTarget);
-        EXPECT_FLOAT_EQ (slot.exciter.frequencyHz.getTargetValue(), c.hz);
-        EXPECT_FLOAT_EQ (slot.exciter.drive.getTargetValue(), c.drive);
+        setKnobs (*slot, { c.amount, c.p1, c.p2, c.style });
+        writeControls (*slot);
+        EXPECT_EQ (slot->exciter.style, c.style);
+        EXPECT_FLOAT_EQ (slot->exciter.amount.getTargetValue(), c.amountTarget);
+        EXPECT_FLOAT_EQ (slot->exciter.frequencyHz.getTargetValue(), c.hz);
+        EXPECT_FLOAT_EQ (slot->exciter.drive.getTargetValue(), c.drive);
     }
 }

@@ -9,9 +9,7 @@ namespace
 {
     std::unique_ptr<EffectSlot> preparedGalaxy (double sampleRate, const Knobs& knobs, int numChannels = 2)
     {
-        auto slot = makeSlot (ModuleType::galaxy, knobs);
-        prepare (slot->galaxy, sampleRate, 512, numChannels);
-        writeControls (*slot);
+        auto slot = preparedSlot (ModuleType::galaxy, &EffectSlot::galaxy, knobs, sampleRate, 512, numChannels);
         settle (slot->galaxy.mix);
         settle (slot->galaxy.timeMs);
         settle (slot->galaxy.feedback);
@@ -121,9 +119,7 @@ TEST (Galaxy, SlotMapsKnobsAndClampsTheStyle)
     const std::pair<int, int> styles[] = { { 7, 4 }, { -2, 0 }, { 3, 3 } };
     for (const auto& [slotStyle, style] : styles)
     {
-        auto slot = makeSlot (ModuleType::galaxy, { 0.4f, 0.5f, 0.75f, slotStyle });
-        prepare (slot->galaxy, 44100.0, 512);
-        writeControls (*slot);
+        auto slot = preparedSlot (ModuleType::galaxy, &EffectSlot::galaxy, { 0.4f, 0.5f, 0.75f, slotStyle }, 44100.0);
 
         EXPECT_EQ (slot->galaxy.style, style);
         EXPECT_FLOAT_EQ (slot->galaxy.mix.getTargetValue(), 0.4f);

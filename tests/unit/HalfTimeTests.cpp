@@ -3,8 +3,10 @@
 // module, channel handling and the slot's mapping.
 #include <gtest/gtest.h>
 #include "ProcessorFixture.h"
+#include "SlotControls.h"
 
 using namespace testsupport;
+using namespace slotcontrols;
 
 namespace
 {
@@ -270,22 +272,10 @@ TEST (HalfTime, ChannelsAreIndependentAndAThirdChannelPassesUnchanged)
 
 TEST (HalfTime, SlotWritesItsControlsAndTheHostTempo)
 {
-    EffectSlot slot;
-    slot.type = ModuleType::halfTime;
-    slot.halfTime.prepare ({ rate, 64, 2 });
-    juce::AudioBuffer<float> buffer (2, 64);
+    const auto slot = preparedSlot (ModuleType::halfTime, &EffectSlot::halfTime, { 1.5f, -0.25f, 0.3f, 9 }, rate, 64, 2,
+                                    { 0.5, -3.25, true });
 
-    slot.amount = 1.5f;
-    slot.p1 = -0.25f;
-    slot.p2 = 0.3f;
-    slot.style = 9;
-    slot.bpm = 0.5;
-    slot.ppq = -3.25;
-    slot.isPlaying = true;
-    buffer.clear();
-    slot.process (buffer);
-
-    const HalfTime& h = slot.halfTime;
+    const HalfTime& h = slot->halfTime;
     EXPECT_EQ (h.style, 9);
     EXPECT_EQ (h.mix, 1.0f);
     EXPECT_EQ (h.smooth, 0.0f);
@@ -294,8 +284,8 @@ TEST (HalfTime, SlotWritesItsControlsAndTheHostTempo)
     EXPECT_EQ (h.ppq, -3.25);
     EXPECT_TRUE (h.isPlaying);
 
-    slot.bpm = 93.5;
-    slot.process (buffer);
+    slot->bpm = 93.5;
+    writeControls (*slot);
     EXPECT_EQ (h.bpm, 93.5);
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include "TestSupport.h"
-#include "engine/EffectSlot.h"
+#include "GateCheck.h"
+#include "SlotControls.h"
 
 using namespace testsupport;
+using namespace slotcontrols;
 
 namespace
 {
@@ -151,20 +153,11 @@ TEST (PhaserSlot, WritesTheMappedControls)
 
     for (const auto& t : cases)
     {
-        EffectSlot slot;
-        prepare (slot.phaser, rate, 64);
-        slot.type = ModuleType::phaser;
-        slot.style = t.style;
-        slot.amount = t.amount;
-        slot.p1 = t.p1;
-        slot.p2 = t.p2;
-        juce::AudioBuffer<float> buffer (2, 64);
-        buffer.clear();
-        slot.process (buffer);
+        const auto slot = preparedSlot (ModuleType::phaser, &EffectSlot::phaser, { t.amount, t.p1, t.p2, t.style }, rate, 64);
 
-        EXPECT_EQ (slot.phaser.numStages, t.stages) << "style " << t.style;
-        EXPECT_FLOAT_EQ (slot.phaser.mix, juce::jlimit (0.0f, 1.0f, t.amount));
-        EXPECT_FLOAT_EQ (slot.phaser.rate, juce::jlimit (0.0f, 1.0f, t.p1));
-        EXPECT_FLOAT_EQ (slot.phaser.feedback, juce::jlimit (0.0f, 1.0f, t.p2));
+        EXPECT_EQ (slot->phaser.numStages, t.stages) << "style " << t.style;
+        EXPECT_FLOAT_EQ (slot->phaser.mix, juce::jlimit (0.0f, 1.0f, t.amount));
+        EXPECT_FLOAT_EQ (slot->phaser.rate, juce::jlimit (0.0f, 1.0f, t.p1));
+        EXPECT_FLOAT_EQ (slot->phaser.feedback, juce::jlimit (0.0f, 1.0f, t.p2));
     }
 }

@@ -9,9 +9,7 @@ namespace
 {
     std::unique_ptr<EffectSlot> preparedReverb (double sampleRate, const Knobs& knobs, int numChannels = 2)
     {
-        auto slot = makeSlot (ModuleType::reverb, knobs);
-        prepare (slot->reverb, sampleRate, 512, numChannels);
-        writeControls (*slot);
+        auto slot = preparedSlot (ModuleType::reverb, &EffectSlot::reverb, knobs, sampleRate, 512, numChannels);
         settle (slot->reverb.mix);
         return slot;
     }

@@ -8,12 +8,6 @@ using namespace slotcontrols;
 
 namespace
 {
-    struct Transport
-    {
-        double bpm = 120.0, ppq = 0.0;
-        bool playing = false;
-    };
-
     // Reverse prepared directly, fully wet, with the given knobs and tempo as the slot would pass them.
     std::unique_ptr<Reverse> preparedReverse (double sampleRate, float length, float fade, double bpm,
                                               int numChannels = 2)
@@ -216,12 +210,8 @@ TEST (Reverse, SlotPassesTempoPositionAndPlayState)
                                                               { 0.0, 0.0, true, 120.0 } };
     for (const auto& [bpm, ppq, playing, expectedBpm] : cases)
     {
-        auto slot = makeSlot (ModuleType::reverse, { 0.25f, 0.8f, 0.1f, 3 });
-        prepare (slot->reverse, 44100.0, 512);
-        slot->bpm = bpm;
-        slot->ppq = ppq;
-        slot->isPlaying = playing;
-        writeControls (*slot);
+        auto slot = preparedSlot (ModuleType::reverse, &EffectSlot::reverse, { 0.25f, 0.8f, 0.1f, 3 }, 44100.0, 512, 2,
+                                  { bpm, ppq, playing });
 
         EXPECT_EQ (slot->reverse.bpm, expectedBpm);
         EXPECT_EQ (slot->reverse.ppq, ppq);

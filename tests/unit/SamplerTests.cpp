@@ -2,11 +2,12 @@
 // count at full grit, exact silence, the dry path at amount 0, styles outside the table, channels
 // beyond the two-entry state, and the slot's mapping.
 #include <gtest/gtest.h>
-#include "engine/EffectSlot.h"
+#include "SlotControls.h"
 #include "TestSupport.h"
 #include <set>
 
 using namespace testsupport;
+using namespace slotcontrols;
 
 namespace
 {
@@ -156,24 +157,17 @@ TEST (BoomBap, ChannelsBeyondTwoPassUnchanged)
 
 TEST (BoomBap, SlotWritesItsControls)
 {
-    EffectSlot slot;
-    slot.type = ModuleType::boomBap;
-    slot.sampler.prepare ({ rate, 64, 2 });
-    juce::AudioBuffer<float> buffer (2, 64);
-    buffer.clear();
+    const auto slot = preparedSlot (ModuleType::boomBap, &EffectSlot::sampler, {}, rate, 64);
 
     struct Case { float amount, p1, p2; int style; float amountTarget, grit, tone; };
     for (const auto c : { Case { 0.25f, 0.6f, 0.8f, 6, 0.25f, 0.6f, 0.8f },
                           Case { 1.5f, -0.2f, 2.0f, -1, 1.0f, 0.0f, 1.0f } })
     {
-        slot.amount = c.amount;
-        slot.p1 = c.p1;
-        slot.p2 = c.p2;
-        slot.style = c.style;
-        slot.process (buffer);
-        EXPECT_EQ (slot.sampler.style, c.style);
-        EXPECT_EQ (slot.sampler.amount.getTargetValue(), c.amountTarget);
-        EXPECT_EQ (slot.sampler.grit.getTargetValue(), c.grit);
-        EXPECT_EQ (slot.sampler.tone.getTargetValue(), c.tone);
+        setKnobs (*slot, { c.amount, c.p1, c.p2, c.style });
+        writeControls (*slot);
+        EXPECT_EQ (slot->sampler.style, c.style);
+        EXPECT_EQ (slot->sampler.amount.getTargetValue(), c.amountTarget);
+        EXPECT_EQ (slot->sampler.grit.getTargetValue(), c.grit);
+        EXPECT_EQ (slot->sampler.tone.getTargetValue(), c.tone);
     }
 }

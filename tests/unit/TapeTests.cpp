@@ -1,8 +1,10 @@
 #include "ModuleMeasures.h"
+#include "SlotControls.h"
 #include "AllocationCounter.h"
 
 using namespace testsupport;
 using namespace modulemeasures;
+using namespace slotcontrols;
 
 namespace
 {
@@ -21,14 +23,6 @@ namespace
     void run (Tape& tape, juce::AudioBuffer<float>& buffer, int blockSize = 512)
     {
         processInBlocks (tape, buffer, blockSize, [&] (int) { tape.filtersDirty = true; });
-    }
-
-    juce::AudioBuffer<float> constant (int samples, float value)
-    {
-        juce::AudioBuffer<float> buffer (2, samples);
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, samples);
-        return buffer;
     }
 
     // Output level in dB of a quiet sine at hz through a fully wet tape, over its second half second.
@@ -75,38 +69,34 @@ namespace
 
 TEST (Tape, SlotMapsControlsAndRetunesEveryBlockWithoutAllocating)
 {
-    EffectSlot slot;
-    slot.type = ModuleType::tape;
-    slot.amount = 0.8f;
-    slot.p1 = 0.3f;
-    slot.p2 = 0.9f;
-    prepare (slot.tape, rate, 512);
+    const auto slot = makeSlot (ModuleType::tape, { 0.8f, 0.3f, 0.9f });
+    prepare (slot->tape, rate, 512);
     juce::Random random (11);
     juce::AudioBuffer<float> buffer (2, 512);
     fillNoise (buffer, random);
-    slot.process (buffer);
+    slot->process (buffer);
 
-    EXPECT_FLOAT_EQ (slot.tape.amount.getTargetValue(), 0.8f);
-    EXPECT_FLOAT_EQ (slot.tape.flutter, 0.3f);
-    EXPECT_FLOAT_EQ (slot.tape.tone, 0.9f);
-    EXPECT_FALSE (slot.tape.filtersDirty); // raised by the slot, lowered once the module retuned
+    EXPECT_FLOAT_EQ (slot->tape.amount.getTargetValue(), 0.8f);
+    EXPECT_FLOAT_EQ (slot->tape.flutter, 0.3f);
+    EXPECT_FLOAT_EQ (slot->tape.tone, 0.9f);
+    EXPECT_FALSE (slot->tape.filtersDirty); // raised by the slot, lowered once the module retuned
 
     // The slot raises the flag every block; retuning (with the tone moving) allocates nothing.
     AllocationCounter counter;
     for (int block = 0; block < 200; ++block)
     {
-        slot.p2 = (float) (block % 10) / 9.0f;
+        slot->p2 = (float) (block % 10) / 9.0f;
         fillNoise (buffer, random);
-        slot.process (buffer);
+        slot->process (buffer);
     }
     EXPECT_EQ (counter.count(), 0u);
     EXPECT_TRUE (allFinite (buffer));
 
     // A gated block leaves the flag raised for the next processed one.
-    slot.tape.amount.setCurrentAndTargetValue (0.0f);
-    slot.amount = 0.0f;
-    slot.process (buffer);
-    EXPECT_TRUE (slot.tape.filtersDirty);
+    slot->tape.amount.setCurrentAndTargetValue (0.0f);
+    slot->amount = 0.0f;
+    slot->process (buffer);
+    EXPECT_TRUE (slot->tape.filtersDirty);
 }
 
 TEST (Tape, HeadBumpLiftsSeventyHertz)
@@ -154,7 +144,7 @@ TEST (Tape, HissRisesWithTheEnvelope)
     {
         Tape tape;
         setUp (tape, 0.4f, 0.6f);
-        auto buffer = constant ((int) (4.0 * rate), k.input);
+        auto buffer = constantBuffer ((int) (4.0 * rate), k.input);
         run (tape, buffer);
 
         const int settled = (int) (0.5 * rate);
@@ -179,7 +169,7 @@ TEST (Tape, GateAtThresholdPassesTheBlockAndHoldsTheDelayLine)
 {
     Tape tape;
     setUp (tape, 0.0f, 0.6f, 1.0f, 128);
-    auto block = constant (128, 0.0f);
+    auto block = constantBuffer (128, 0.0f);
     block.setSample (0, 0, 0.5f);
     block.setSample (1, 0, 0.5f);
     run (tape, block, 128);
@@ -198,7 +188,7 @@ TEST (Tape, GateAtThresholdPassesTheBlockAndHoldsTheDelayLine)
 
     // Resumed, it arrives 6 ms (288 samples) after it went in: 160 samples into the resumed stretch.
     tape.amount.setCurrentAndTargetValue (1.0f);
-    auto rest = constant (384, 0.0f);
+    auto rest = constantBuffer (384, 0.0f);
     run (tape, rest, 128);
     int peak = 0;
     for (int i = 1; i < rest.getNumSamples(); ++i)

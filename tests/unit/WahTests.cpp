@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include "TestSupport.h"
-#include "engine/EffectSlot.h"
+#include "GateCheck.h"
+#include "SlotControls.h"
 
 #include <complex>
 
 using namespace testsupport;
+using namespace slotcontrols;
 
 namespace
 {
@@ -239,26 +241,15 @@ TEST (WahSlot, WritesTheMappedControlsAndTheHostPosition)
 
     for (const auto& t : cases)
     {
-        EffectSlot slot;
-        prepare (slot.wah, 44100.0, 64);
-        slot.type = ModuleType::wah;
-        slot.style = t.style;
-        slot.amount = t.amount;
-        slot.p1 = t.p1;
-        slot.p2 = t.p2;
-        slot.bpm = t.bpm;
-        slot.ppq = t.ppq;
-        slot.isPlaying = t.playing;
-        juce::AudioBuffer<float> buffer (2, 64);
-        buffer.clear();
-        slot.process (buffer);
+        const auto slot = preparedSlot (ModuleType::wah, &EffectSlot::wah, { t.amount, t.p1, t.p2, t.style }, 44100.0, 64, 2,
+                                        { t.bpm, t.ppq, t.playing });
 
-        EXPECT_EQ (slot.wah.style, t.style);
-        EXPECT_FLOAT_EQ (slot.wah.mix, juce::jlimit (0.0f, 1.0f, t.amount));
-        EXPECT_FLOAT_EQ (slot.wah.resonance, juce::jlimit (0.0f, 1.0f, t.p1));
-        EXPECT_FLOAT_EQ (slot.wah.range, juce::jlimit (0.0f, 1.0f, t.p2));
-        EXPECT_EQ (slot.wah.bpm, t.expectedBpm);
-        EXPECT_EQ (slot.wah.ppq, t.ppq);
-        EXPECT_EQ (slot.wah.isPlaying, t.playing);
+        EXPECT_EQ (slot->wah.style, t.style);
+        EXPECT_FLOAT_EQ (slot->wah.mix, juce::jlimit (0.0f, 1.0f, t.amount));
+        EXPECT_FLOAT_EQ (slot->wah.resonance, juce::jlimit (0.0f, 1.0f, t.p1));
+        EXPECT_FLOAT_EQ (slot->wah.range, juce::jlimit (0.0f, 1.0f, t.p2));
+        EXPECT_EQ (slot->wah.bpm, t.expectedBpm);
+        EXPECT_EQ (slot->wah.ppq, t.ppq);
+        EXPECT_EQ (slot->wah.isPlaying, t.playing);
     }
 }
