@@ -1,5 +1,6 @@
 #include "SlotControls.h"
 #include "TestSupport.h"
+#include "GateCheck.h"
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -114,12 +115,7 @@ TEST (Delay, FullFeedbackStaysBoundedAndDiesAway)
 TEST (Delay, AmountZeroLeavesTheInputUntouched)
 {
     auto slot = preparedDelay (44100.0, { 0.0f, 0.3f, 0.8f });
-    juce::AudioBuffer<float> buffer (2, 2048);
-    juce::Random random (3);
-    fillNoise (buffer, random);
-    const auto input = buffer;
-    processInBlocks (slot->delay, buffer, 512);
-    EXPECT_TRUE (identical (buffer, input));
+    expectInputPassesUntouched (slot->delay, 3);
 }
 
 TEST (Delay, MonoProcessesOnlyTheFirstChannel)

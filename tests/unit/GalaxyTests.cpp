@@ -1,5 +1,6 @@
 #include "SlotControls.h"
 #include "TestSupport.h"
+#include "GateCheck.h"
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -131,12 +132,7 @@ TEST (Galaxy, SlotMapsKnobsAndClampsTheStyle)
 TEST (Galaxy, MixZeroLeavesTheInputUntouched)
 {
     auto slot = preparedGalaxy (44100.0, { 0.0f, 0.2f, 0.9f, 4 });
-    juce::AudioBuffer<float> buffer (2, 2048);
-    juce::Random random (17);
-    fillNoise (buffer, random);
-    const auto input = buffer;
-    processInBlocks (slot->galaxy, buffer, 512);
-    EXPECT_TRUE (identical (buffer, input));
+    expectInputPassesUntouched (slot->galaxy, 17);
 }
 
 // Two rings and two-entry states: a mono module uses channel 0 only, and a module prepared for more

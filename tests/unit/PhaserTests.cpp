@@ -100,25 +100,7 @@ TEST (Phaser, DirectCurrentPassesTheChainUnchanged)
 
 TEST (Phaser, MixZeroPassesTheInputWhileTheChainKeepsRunning)
 {
-    juce::Random random (4);
-    juce::AudioBuffer<float> first (2, 2048), second (2, 2048);
-    fillNoise (first, random);
-    fillNoise (second, random);
-
-    Phaser dry, wet;
-    prepare (dry, rate, 512);
-    prepare (wet, rate, 512);
-    auto dryFirst = first, wetFirst = first;
-    dry.mix = 0.0f;
-    processInBlocks (dry, dryFirst, 512);
-    processInBlocks (wet, wetFirst, 512);
-    EXPECT_TRUE (identical (dryFirst, first));
-
-    auto drySecond = second, wetSecond = second;
-    dry.mix = wet.mix;
-    processInBlocks (dry, drySecond, 512);
-    processInBlocks (wet, wetSecond, 512);
-    EXPECT_TRUE (identical (drySecond, wetSecond));
+    expectMixZeroPassesWhileTheModuleRuns<Phaser> (4);
 }
 
 TEST (Phaser, OnlyTheFirstTwoChannelsAreProcessedAndStageCountsStayInRange)

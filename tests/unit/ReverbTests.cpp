@@ -1,5 +1,6 @@
 #include "SlotControls.h"
 #include "TestSupport.h"
+#include "GateCheck.h"
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -172,12 +173,7 @@ TEST (Reverb, EveryVoicingStaysBoundedAtLowAndHighRates)
 TEST (Reverb, AmountZeroLeavesTheInputUntouched)
 {
     auto slot = preparedReverb (44100.0, { 0.0f, 0.7f, 0.3f, 1 });
-    juce::AudioBuffer<float> buffer (2, 2048);
-    juce::Random random (5);
-    fillNoise (buffer, random);
-    const auto input = buffer;
-    processInBlocks (slot->reverb, buffer, 512);
-    EXPECT_TRUE (identical (buffer, input));
+    expectInputPassesUntouched (slot->reverb, 5);
 }
 
 TEST (Reverb, MonoRunsTheTankOnTheFirstChannelOnly)

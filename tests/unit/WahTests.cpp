@@ -169,25 +169,7 @@ TEST (Wah, PlayingLeavesTheFreeRunningPhaseWhereItStopped)
 
 TEST (Wah, MixZeroPassesTheInputWhileTheLadderKeepsRunning)
 {
-    juce::Random random (2);
-    juce::AudioBuffer<float> first (2, 2048), second (2, 2048);
-    fillNoise (first, random);
-    fillNoise (second, random);
-
-    Wah dry, wet;
-    prepare (dry, 44100.0, 512);
-    prepare (wet, 44100.0, 512);
-    auto dryFirst = first, wetFirst = first;
-    dry.mix = 0.0f;
-    processInBlocks (dry, dryFirst, 512);
-    processInBlocks (wet, wetFirst, 512);
-    EXPECT_TRUE (identical (dryFirst, first));
-
-    auto drySecond = second, wetSecond = second;
-    dry.mix = wet.mix;
-    processInBlocks (dry, drySecond, 512);
-    processInBlocks (wet, wetSecond, 512);
-    EXPECT_TRUE (identical (drySecond, wetSecond));
+    expectMixZeroPassesWhileTheModuleRuns<Wah> (2);
 }
 
 TEST (Wah, FullResonanceStaysBoundedAtEveryRate)
