@@ -62,6 +62,14 @@ namespace testsupport
         return true;
     }
 
+    // Whether channel channelA of a and channel channelB of b hold the same samples, bit for bit.
+    inline bool sameChannel (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b, int channelB)
+    {
+        return a.getNumSamples() == b.getNumSamples()
+               && std::memcmp (a.getReadPointer (channelA), b.getReadPointer (channelB),
+                               sizeof (float) * (size_t) a.getNumSamples()) == 0;
+    }
+
     inline void prepare (IEffect& module, double sampleRate, int maximumBlockSize, int numChannels = 2)
     {
         module.prepare ({ sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) numChannels });

@@ -119,7 +119,7 @@ TEST (Chorus, ExtraChannelsPassUnchangedEvenWhenPreparedForThem)
     prepareWet (chorus, 3);
     processInBlocks (chorus, buffer, 256);
 
-    EXPECT_EQ (0, std::memcmp (input.getReadPointer (2), buffer.getReadPointer (2), sizeof (float) * 1024));
+    EXPECT_TRUE (sameChannel (input, 2, buffer, 2));
     EXPECT_FALSE (std::equal (input.getReadPointer (1), input.getReadPointer (1) + 1024, buffer.getReadPointer (1)));
 }
 

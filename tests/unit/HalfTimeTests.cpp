@@ -264,10 +264,10 @@ TEST (HalfTime, ChannelsAreIndependentAndAThirdChannelPassesUnchanged)
     processInBlocks (mono.module, m, 512);
     processInBlocks (three.module, t, 512);
 
-    EXPECT_EQ (std::memcmp (m.getReadPointer (0), s.getReadPointer (0), sizeof (float) * 30000), 0);
+    EXPECT_TRUE (sameChannel (m, 0, s, 0));
     for (int c = 0; c < 2; ++c)
-        EXPECT_EQ (std::memcmp (t.getReadPointer (c), s.getReadPointer (c), sizeof (float) * 30000), 0);
-    EXPECT_EQ (std::memcmp (t.getReadPointer (2), input.getReadPointer (2), sizeof (float) * 30000), 0);
+        EXPECT_TRUE (sameChannel (t, c, s, c));
+    EXPECT_TRUE (sameChannel (t, 2, input, 2));
 }
 
 TEST (HalfTime, SlotWritesItsControlsAndTheHostTempo)

@@ -117,7 +117,7 @@ TEST (Phaser, OnlyTheFirstTwoChannelsAreProcessedAndStageCountsStayInRange)
         phaser.numStages = numStages;
         processInBlocks (phaser, buffer, 512);
         EXPECT_TRUE (allFinite (buffer));
-        EXPECT_EQ (0, std::memcmp (input.getReadPointer (2), buffer.getReadPointer (2), sizeof (float) * 1024));
+        EXPECT_TRUE (sameChannel (input, 2, buffer, 2));
     }
 }
 

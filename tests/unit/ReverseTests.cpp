@@ -183,9 +183,7 @@ TEST (Reverse, ChannelsBeyondThePreparedOnesPassUntouched)
         const int processed = juce::jmin (prepared, 2);
         for (int c = 0; c < 3; ++c)
         {
-            const bool untouched = std::memcmp (buffer.getReadPointer (c), input.getReadPointer (c),
-                                                sizeof (float) * (size_t) buffer.getNumSamples()) == 0;
-            EXPECT_EQ (untouched, c >= processed) << "prepared " << prepared << ", channel " << c;
+            EXPECT_EQ (sameChannel (buffer, c, input, c), c >= processed) << "prepared " << prepared << ", channel " << c;
         }
     }
 }

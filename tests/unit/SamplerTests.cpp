@@ -151,8 +151,8 @@ TEST (BoomBap, ChannelsBeyondTwoPassUnchanged)
     processInBlocks (stereo, b, 512);
 
     for (int c = 0; c < 2; ++c)
-        EXPECT_EQ (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * 3000), 0);
-    EXPECT_EQ (std::memcmp (a.getReadPointer (2), input.getReadPointer (2), sizeof (float) * 3000), 0);
+        EXPECT_TRUE (sameChannel (a, c, b, c));
+    EXPECT_TRUE (sameChannel (a, 2, input, 2));
 }
 
 TEST (BoomBap, SlotWritesItsControls)

@@ -206,9 +206,9 @@ TEST (Wah, OnlyTheFirstTwoChannelsAreProcessed)
     processInBlocks (a, three, 512);
     processInBlocks (b, two, 512);
 
-    EXPECT_EQ (0, std::memcmp (input.getReadPointer (2), three.getReadPointer (2), sizeof (float) * 1024));
+    EXPECT_TRUE (sameChannel (input, 2, three, 2));
     for (int c = 0; c < 2; ++c)
-        EXPECT_EQ (0, std::memcmp (two.getReadPointer (c), three.getReadPointer (c), sizeof (float) * 1024));
+        EXPECT_TRUE (sameChannel (two, c, three, c));
 }
 
 TEST (WahSlot, WritesTheMappedControlsAndTheHostPosition)
