@@ -115,6 +115,15 @@ namespace
         }
     }
 
+    // After two recorded segments, the next block under the given transport plays from position p0.
+    void expectNextBlockPlaysFrom (const Transport& transport, int p0)
+    {
+        auto reverse = reverseWithTwoSegmentsRecorded();
+        auto block = signalBuffer (2 * S, 512);
+        run (*reverse, block, transport);
+        expectPlaybackFrom (block, p0);
+    }
+
     // The ppq position whose grid point is the given segment position.
     double ppqAtGrid (int gridPosition) { return 0.5 * (gridPosition + 0.5) / S; }
 }
@@ -122,10 +131,7 @@ namespace
 // ppq 2.75 is 5.5 half-beats: the position jumps to 5512 without swapping the buffers.
 TEST (Reverse, TransportStartLocksThePositionToTheBeatGrid)
 {
-    auto reverse = reverseWithTwoSegmentsRecorded();
-    auto block = signalBuffer (2 * S, 512);
-    run (*reverse, block, { 120.0, 2.75, true });
-    expectPlaybackFrom (block, 5512);
+    expectNextBlockPlaysFrom ({ 120.0, 2.75, true }, 5512);
 }
 
 TEST (Reverse, WhileRunningOnlyADriftOfMoreThanASixthIsCorrected)
@@ -149,10 +155,7 @@ TEST (Reverse, WhileRunningOnlyADriftOfMoreThanASixthIsCorrected)
 
 TEST (Reverse, StoppedTransportRunsFreeWhateverThePosition)
 {
-    auto reverse = reverseWithTwoSegmentsRecorded();
-    auto block = signalBuffer (2 * S, 512);
-    run (*reverse, block, { 120.0, 2.75, false });
-    expectPlaybackFrom (block, 0);
+    expectNextBlockPlaysFrom ({ 120.0, 2.75, false }, 0);
 }
 
 TEST (Reverse, MixZeroPassesTheInputWhileRecordingGoesOn)
