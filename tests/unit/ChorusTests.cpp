@@ -84,8 +84,10 @@ TEST (Chorus, DelaySweepsBetweenTheVoicingLimitsAndStaysAboveTheFloor)
         EXPECT_NEAR (*std::min_element (right.begin() + 1000, right.end()), t.minDelay, 0.05);
         EXPECT_NEAR (*std::max_element (right.begin() + 1000, right.end()), t.maxDelay, 0.05);
         if (t.style == 0)
+        {
             for (int i = 1000; i < numSamples; i += 97)
                 ASSERT_NEAR (left[(size_t) i] + right[(size_t) i], 2.0 * 5.2 * 44.1, 0.05) << "sample " << i;
+        }
     }
 }
 
