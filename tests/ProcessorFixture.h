@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PluginProcessor.h"
+#include "BusLayouts.h"
 #include "TestSupport.h"
 
 // Helpers for driving the real processor as a host would.
@@ -33,10 +34,7 @@ namespace testsupport
     inline void prepareProcessor (VelmoraFxAudioProcessor& p, double sampleRate, int blockSize, int channels = 2)
     {
         const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        p.setBusesLayout (layout);
+        p.setBusesLayout (busesLayout (set, set));
         p.setRateAndBufferSizeDetails (sampleRate, blockSize);
         p.prepareToPlay (sampleRate, blockSize);
     }

@@ -1,4 +1,5 @@
 #include "HostSupport.h"
+#include "BusLayouts.h"
 
 #include <cmath>
 
@@ -52,20 +53,13 @@ TEST (Vst3Host, AcceptsMatchingMonoAndStereoLayoutsOnly)
 {
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
-    auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out)
-    {
-        juce::AudioProcessor::BusesLayout l;
-        l.inputBuses.add (in);
-        l.outputBuses.add (out);
-        return l;
-    };
     using Set = juce::AudioChannelSet;
-    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
-    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (Set::mono(), Set::mono())));
-    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
-    EXPECT_TRUE (plugin->setBusesLayout (layout (Set::mono(), Set::mono())));
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (busesLayout (Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (busesLayout (Set::mono(), Set::mono())));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (busesLayout (Set::mono(), Set::stereo())));
+    EXPECT_TRUE (plugin->setBusesLayout (busesLayout (Set::mono(), Set::mono())));
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 1);
-    EXPECT_TRUE (plugin->setBusesLayout (layout (Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (plugin->setBusesLayout (busesLayout (Set::stereo(), Set::stereo())));
 }
 
 TEST (Vst3Host, ProcessesAudioThroughTheLookahead)

@@ -66,8 +66,8 @@ TEST_P (FactoryPresetRender, TenSecondsAreFiniteAudibleAndUnderTheCeiling)
 INSTANTIATE_TEST_SUITE_P (AllFactoryPresets, FactoryPresetRender,
                           ::testing::Combine (::testing::Range (0, VelmoraFxAudioProcessor::getNumFactoryPresets()),
                                               ::testing::Values (44100.0, 48000.0)),
-                          [] (const auto& info)
+                          [] (const auto& testInfo)
                           {
-                              return "Program" + std::to_string (std::get<0> (info.param)) + "At"
-                                     + std::to_string ((int) std::get<1> (info.param));
+                              return "Program" + std::to_string (std::get<0> (testInfo.param)) + "At"
+                                     + std::to_string ((int) std::get<1> (testInfo.param));
                           });

@@ -109,4 +109,4 @@ INSTANTIATE_TEST_SUITE_P (Modules, GatedTail,
                                              GatedModule { "Starfall", ModuleType::reverb, { 1.0f, 0.6f, 0.4f, 2 } },
                                              GatedModule { "Galaxy", ModuleType::galaxy, { 1.0f, 0.1f, 0.8f, 2 } },
                                              GatedModule { "Cosmos", ModuleType::galaxy, { 1.0f, 0.1f, 0.8f, 4 } }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "AllocationCounter.h"
 #include "ProcessorFixture.h"
+#include "BusLayouts.h"
 
 #include <thread>
 
@@ -33,20 +34,13 @@ TEST (Processor, ReportsLatencyTailAndIdentity)
 TEST (Processor, AcceptsMatchingMonoOrStereoLayoutsOnly)
 {
     VelmoraFxAudioProcessor p;
-    auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out)
-    {
-        juce::AudioProcessor::BusesLayout l;
-        l.inputBuses.add (in);
-        l.outputBuses.add (out);
-        return l;
-    };
     using Set = juce::AudioChannelSet;
-    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
-    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (Set::mono(), Set::mono())));
-    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
-    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::stereo(), Set::mono())));
-    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::disabled(), Set::stereo())));
-    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (Set::create5point1(), Set::create5point1())));
+    EXPECT_TRUE (p.checkBusesLayoutSupported (busesLayout (Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (p.checkBusesLayoutSupported (busesLayout (Set::mono(), Set::mono())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (busesLayout (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (busesLayout (Set::stereo(), Set::mono())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (busesLayout (Set::disabled(), Set::stereo())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (busesLayout (Set::create5point1(), Set::create5point1())));
 }
 
 TEST (Processor, EmptyAndMutedRackPassesAudioBitIdenticalAfterTheLookahead)

@@ -114,4 +114,4 @@ TEST_P (ModuleSweep, ProcessorStaysFiniteAndAllocationFreeAcrossBlockSizes)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllModuleTypes, ModuleSweep, ::testing::Range (1, (int) ModuleType::count),
-                          [] (const auto& info) { return moduleTypeNames()[info.param].removeCharacters (" -").toStdString(); });
+                          [] (const auto& testInfo) { return moduleTypeNames()[testInfo.param].removeCharacters (" -").toStdString(); });
