@@ -33,11 +33,8 @@ void Chorus::process (juce::AudioBuffer<float>& buffer)
 {
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
-    if (isSilent (mix))
-    {
-        skipAll (numSamples, mix);
+    if (skipIfSilent (numSamples, mix))
         return;
-    }
 
     const int n = stereoChannels (buffer, numChannels);
     const Voicing& v = voicings[juce::jlimit (0, 3, style)];

@@ -29,11 +29,8 @@ float DelaySlot::delayInSamples() const
 void DelaySlot::process (juce::AudioBuffer<float>& buffer)
 {
     const int numSamples = buffer.getNumSamples();
-    if (isSilent (mix))
-    {
-        skipAll (numSamples, mix);
+    if (skipIfSilent (numSamples, mix))
         return;
-    }
 
     fillValues (mix, mixValues, numSamples);
     loopFilter.setCutoffFrequency (limitCutoff (feedbackCutoffHz, sampleRate));

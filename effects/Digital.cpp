@@ -52,9 +52,8 @@ void Digital::setCorner (float holdLength)
 void Digital::process (juce::AudioBuffer<float>& buffer)
 {
     const int numSamples = buffer.getNumSamples();
-    if (isSilent (mix))
+    if (skipIfSilent (numSamples, mix, bits, rateDivisor))
     {
-        skipAll (numSamples, mix, bits, rateDivisor);
         initialised = false;
         return;
     }

@@ -54,11 +54,8 @@ float Drive::shape (const Voicing& v, float s)
 void Drive::process (juce::AudioBuffer<float>& buffer)
 {
     const int numSamples = buffer.getNumSamples();
-    if (isSilent (mix))
-    {
-        skipAll (numSamples, drive, mix);
+    if (skipIfSilent (numSamples, mix, drive))
         return;
-    }
 
     const int n = stereoChannels (buffer, numChannels);
     copyDry (dryCopy, buffer, n, numSamples);

@@ -52,11 +52,8 @@ void EQ::process (juce::AudioBuffer<float>& buffer)
 {
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
-    if (isSilent (mix))
-    {
-        skipAll (numSamples, mix);
+    if (skipIfSilent (numSamples, mix))
         return;
-    }
 
     const int n = processedChannels (buffer, numChannels);
     copyDry (dryBuffer, buffer, n, numSamples);

@@ -75,11 +75,8 @@ void Galaxy::process (juce::AudioBuffer<float>& buffer)
 {
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
-    if (isSilent (mix))
-    {
-        skipAll (numSamples, mix, feedback, timeMs);
+    if (skipIfSilent (numSamples, mix, feedback, timeMs))
         return;
-    }
 
     const StyleRow& row = styles[juce::jlimit (0, 4, style)];
     const float bLow = 1.0f - onePoleCoefficient (limitCutoff (4200.0f, sampleRate), sampleRate);

@@ -3,7 +3,6 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -32,6 +31,17 @@ namespace moduledsp
     void skipAll (int numSamples, Smoothers&... smoothers)
     {
         (smoothers.skip (numSamples), ...);
+    }
+
+    // The silence gate: when the level smoother is silent, moves it and the module's other smoothers
+    // over the block and returns true, so the module leaves the buffer and all other state untouched.
+    template <typename... Others>
+    bool skipIfSilent (int numSamples, Smoother& level, Others&... others)
+    {
+        if (! isSilent (level))
+            return false;
+        skipAll (numSamples, level, others...);
+        return true;
     }
 
     // Grows a scratch vector to at least n values; it never shrinks. Called from prepare with the
@@ -230,8 +240,14 @@ namespace moduledsp
     }
 
     // Write pointers for the first two channels of a buffer, null beyond the n channels processed.
-    inline std::array<float*, 2> stereoWritePointers (juce::AudioBuffer<float>& buffer, int n)
+    struct StereoPointers
     {
-        return { n > 0 ? buffer.getWritePointer (0) : nullptr, n > 1 ? buffer.getWritePointer (1) : nullptr };
+        float* channel[2];
+        float* operator[] (int c) const { return channel[c]; }
+    };
+
+    inline StereoPointers stereoWritePointers (juce::AudioBuffer<float>& buffer, int n)
+    {
+        return { { n > 0 ? buffer.getWritePointer (0) : nullptr, n > 1 ? buffer.getWritePointer (1) : nullptr } };
     }
 }

@@ -129,11 +129,8 @@ void ReverbSlot::process (juce::AudioBuffer<float>& buffer)
 {
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
-    if (isSilent (mix))
-    {
-        skipAll (numSamples, mix);
+    if (skipIfSilent (numSamples, mix))
         return;
-    }
 
     if (parametersDirty)
         updateParameters();

@@ -57,11 +57,8 @@ void Tape::updateFilters()
 void Tape::process (juce::AudioBuffer<float>& buffer)
 {
     const int numSamples = buffer.getNumSamples();
-    if (isSilent (amount))
-    {
-        skipAll (numSamples, amount);
+    if (skipIfSilent (numSamples, amount))
         return;
-    }
     if (filtersDirty)
         updateFilters();
 

@@ -35,11 +35,8 @@ float Wobble::waveform (int variant, float p)
 void Wobble::process (juce::AudioBuffer<float>& buffer)
 {
     const int numSamples = buffer.getNumSamples();
-    if (isSilent (depth))
-    {
-        skipAll (numSamples, depth);
+    if (skipIfSilent (numSamples, depth))
         return;
-    }
 
     const int n = stereoChannels (buffer, numChannels);
     const int variant = juce::jlimit (0, 4, style);
