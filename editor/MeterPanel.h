@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "engine/PluginProcessor.h"
+
+// The IN / OUT / GR meters: three LED bars of ten segments that jump up to each new peak and fall by
+// 0.04 of their height per tick.
+class MeterPanel : public juce::Component,
+                   public juce::SettableTooltipClient,
+                   public juce::Timer
+{
+public:
+    explicit MeterPanel (VelmoraFxAudioProcessor& processor);
+    ~MeterPanel() override;
+
+    void paint (juce::Graphics&) override;
+    void timerCallback() override;
+
+    void drawBar (juce::Graphics&, juce::Rectangle<int> area, float level, bool isGainReduction) const;
+
+    static constexpr int timerIntervalMs = 33;
+
+    VelmoraFxAudioProcessor& processor;
+    float inLevel = 0.0f;
+    float outLevel = 0.0f;
+    float grLevel = 0.0f;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterPanel)
+};
+
+// The IN and OUT scale: -48 dBFS (empty) to 0 dBFS (full).
+float gainToMeterLevel (float x);
+
+// The GR scale: no reduction (empty) to 12 dB or more (full).
+float gainReductionToMeterLevel (float gain);

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "editor/CutBar.h"
+#include "editor/MeterPanel.h"
+#include "editor/ModuleColumn.h"
+#include "editor/PowerButton.h"
+#include "editor/RackButtons.h"
+#include "editor/SavePresetPanel.h"
+#include "editor/Toolbar.h"
+#include "editor/VelmoraLookAndFeel.h"
+#include "engine/PluginProcessor.h"
+
+#include <array>
+#include <memory>
+
+// The plug-in's editor: a fixed 944 x 448 window showing the 1180 x 560 canvas of its root at 80 %.
+class VelmoraFxAudioProcessorEditor : public juce::AudioProcessorEditor
+{
+public:
+    // Everything on the canvas: the widgets, their wiring to the processor, the title bar, and the rack
+    // operations (undo snapshot, clear, dice roll, drag-to-reorder).
+    class Root : public juce::Component,
+                 public juce::DragAndDropContainer,
+                 public juce::DragAndDropTarget,
+                 public juce::Timer
+    {
+    public:
+        Root (VelmoraFxAudioProcessor& processor, VelmoraLookAndFeel& lookAndFeel);
+        ~Root() override;
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+
+        void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&) override;
+        void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) override;
+        bool isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails&) override;
+        void itemDropped (const juce::DragAndDropTarget::SourceDetails&) override;
+        void timerCallback() override;
+
+        // Rack operations.
+        void takeSnapshot();
+        void undoDiceRoll();
+        void clearAllModules();
+        int randomizeRack();
+
+        // Drag-to-reorder.
+        void animateColumnsForDrag (int targetSlot);
+        int nearestSlot (int x) const;
+
+        static constexpr int canvasWidth = 1180;
+        static constexpr int canvasHeight = 560;
+
+        bool dragging = false;
+        int dragFromSlot = -1;
+        int dragTargetSlot = -1;
+        float snapshot[numSlots][6] = {};
+        bool hasSnapshot = false;
+        VelmoraFxAudioProcessor& processor;
+        VelmoraLookAndFeel& lookAndFeel;
+        Toolbar toolbar;
+        DiceButton diceButton;
+        UndoButton undoButton;
+        ClearButton clearButton;
+        MeterPanel meterPanel;
+        SavePresetPanel savePanel;
+        CutBar cutBar;
+        PowerButton powerButton;
+        DotStrip dotStrip;
+        std::array<std::unique_ptr<ModuleColumn>, numSlots> columns;
+        juce::TextButton saveButton;
+        juce::Slider outputKnob, mixKnob;
+        juce::Label outputLabel, mixLabel;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> outputAttachment, mixAttachment;
+        juce::Rectangle<int> topBarArea;
+        std::array<juce::Rectangle<int>, numSlots> columnAreas;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Root)
+    };
+
+    explicit VelmoraFxAudioProcessorEditor (VelmoraFxAudioProcessor& processor);
+    ~VelmoraFxAudioProcessorEditor() override;
+
+    void resized() override;
+
+    static constexpr int editorWidth = 944;
+    static constexpr int editorHeight = 448;
+    static constexpr float canvasScale = 0.8f;
+
+    VelmoraLookAndFeel lookAndFeel;
+    Root root;
+    juce::TooltipWindow tooltipWindow;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraFxAudioProcessorEditor)
+};
