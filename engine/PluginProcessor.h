@@ -97,6 +97,7 @@ private:
 
     // After a restore: each parameter's normalised value set to exactly the value the state gave it.
     void matchParametersToState();
+
     void updateFromParameters();
     HostPosition readHostPosition() const;
     void processChunk (juce::AudioBuffer<float>& chunk, const HostPosition& position);
