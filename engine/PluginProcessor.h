@@ -97,6 +97,10 @@ private:
     // Replaces the parameter state with a "PARAMS" tree (root tag in any case). Parameters the tree does
     // not name keep their values; unknown children are kept. False when the root is something else.
     bool replaceParameterTree (const juce::XmlElement& xml);
+
+    // After a restore: each parameter's normalised value set to exactly the value the state gave it.
+    void matchParametersToState();
+
     void updateFromParameters();
     HostPosition readHostPosition() const;
     void processChunk (juce::AudioBuffer<float>& chunk, const HostPosition& position);

@@ -1,27 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "gui/GuiSupport.h"
+
 #include "EditorTestSupport.h"
 #include "ProcessorFixture.h"
 #include "editor/ModuleColumn.h"
 
 // The module column's type menu on a real display: it opens on screen, closes when the pointer leaves, and
 // a column destroyed while its menu is open (a host closing the editor) leaves nothing behind.
-namespace juce
-{
-    // The framework's own message pump (there is no modal loop in this build).
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    void pumpMessages (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-    }
-
     struct WriteCounter : public juce::AudioProcessorParameter::Listener
     {
         explicit WriteCounter (juce::AudioProcessor& p) : processor (p)
@@ -61,7 +49,7 @@ namespace
             window.setVisible (true);
 
             // A menu closes at once unless one of the process's windows has the keyboard focus.
-            pumpMessages (50);
+            guitest::pumpMessages (50);
             window.setWantsKeyboardFocus (true);
             window.grabKeyboardFocus();
             juce::Desktop::setMousePosition (column->getScreenBounds().getCentre());
@@ -107,7 +95,7 @@ TEST (ModuleColumnMenu, opensOnScreenAndClosesUnchangedWhenThePointerLeaves)
 
     // An empty column opens its menu on the press.
     column.mouseDown (editortest::mouseEvent (column, { 90, 300 }, { 90, 300 }));
-    pumpMessages (100);
+    guitest::pumpMessages (100);
     ASSERT_TRUE (column.menuOpen);
     ASSERT_EQ (numModal(), 1);
     auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
@@ -116,7 +104,7 @@ TEST (ModuleColumnMenu, opensOnScreenAndClosesUnchangedWhenThePointerLeaves)
 
     w.movePointerAway();
     column.timerCallback();
-    pumpMessages (100);
+    guitest::pumpMessages (100);
     EXPECT_FALSE (column.menuOpen);
     EXPECT_EQ (numModal(), 0);
     EXPECT_EQ (counter.writes, 0);
@@ -126,13 +114,13 @@ TEST (ModuleColumnMenu, opensOnScreenAndClosesUnchangedWhenThePointerLeaves)
     column.timerCallback();
     juce::Desktop::setMousePosition (column.getScreenBounds().getCentre());
     editortest::pressDragRelease (column, { 90, 225 }, {});
-    pumpMessages (100);
+    guitest::pumpMessages (100);
     EXPECT_TRUE (column.menuOpen);
     EXPECT_EQ (numModal(), 1);
 
     w.movePointerAway();
     column.timerCallback();
-    pumpMessages (100);
+    guitest::pumpMessages (100);
     EXPECT_FALSE (column.menuOpen);
     EXPECT_EQ (w.processor.apvts.getParameter (typeParamId (0))->getValue(), 1.0f / 16.0f);
 }
@@ -141,13 +129,13 @@ TEST (ModuleColumnMenu, destroyingTheColumnWithItsMenuOpenLeavesNothingBehind)
 {
     ColumnWindow w;
     w.column->showModuleMenu();
-    pumpMessages (100);
+    guitest::pumpMessages (100);
     ASSERT_EQ (numModal(), 1);
 
     WriteCounter counter (w.processor);
     w.column.reset();
     w.lookAndFeel.reset();
-    pumpMessages (300);
+    guitest::pumpMessages (300);
 
     EXPECT_EQ (numModal(), 0);
     EXPECT_EQ (counter.writes, 0);
