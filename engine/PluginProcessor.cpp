@@ -1,5 +1,7 @@
 #include "engine/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+
 namespace
 {
     float magnitude (const juce::AudioBuffer<float>& buffer)
@@ -207,7 +209,7 @@ void VelmoraFxAudioProcessor::updateFromParameters()
 
 juce::AudioProcessorEditor* VelmoraFxAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelmoraFxAudioProcessorEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
