@@ -39,5 +39,9 @@ public:
     juce::TextButton prevButton, nextButton, nameButton;
 
 private:
+    void handlePresetMenuResult (int result, int shownProgram, const juce::String& shownName);
+
+    bool presetMenuMayBeOpen = false;   // shown and its result not yet handled
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Toolbar)
 };

@@ -44,9 +44,10 @@ public:
     // What setStateInformation does; returns false when the block was refused and nothing changed.
     bool restoreStateBlock (const void* data, int sizeInBytes);
 
-    // User presets in presetsFolder.
+    // User presets in presetsFolder. saveUserPreset returns true only when the file was written; a
+    // refused name or a failed write changes nothing.
     void scanUserPresets();
-    void saveUserPreset (const juce::String& name);
+    bool saveUserPreset (const juce::String& name);
     void deleteUserPreset (int programIndex);
 
     // Replaces the parameter state with a preset file's tree; false when the file was refused.

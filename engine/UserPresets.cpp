@@ -135,22 +135,23 @@ void VelmoraFxAudioProcessor::scanUserPresets()
                { return comparePathsIgnoringCase (a.getFullPathName(), b.getFullPathName()) < 0; });
 }
 
-void VelmoraFxAudioProcessor::saveUserPreset (const juce::String& name)
+bool VelmoraFxAudioProcessor::saveUserPreset (const juce::String& name)
 {
     const auto safeName = makeSafePresetName (name);
     if (safeName.isEmpty())
-        return;
+        return false;
 
     const auto file = presetFileIn (presetsFolder, safeName);
     if (file.getParentDirectory() != presetsFolder || file.getFileName() != safeName + ".xml")
-        return;
+        return false;
 
-    if (auto xml = apvts.copyState().createXml())
-        replaceFileAtomically (file, [&xml] (juce::OutputStream& out)
-                               {
-                                   xml->writeTo (out);
-                                   return true;
-                               });
+    const auto xml = apvts.copyState().createXml();
+    if (xml == nullptr || ! replaceFileAtomically (file, [&xml] (juce::OutputStream& out)
+                                                   {
+                                                       xml->writeTo (out);
+                                                       return true;
+                                                   }))
+        return false;
 
     scanUserPresets();
 
@@ -163,6 +164,8 @@ void VelmoraFxAudioProcessor::saveUserPreset (const juce::String& name)
 
     if (position >= 0)
         currentProgram = getNumFactoryPresets() + position;
+
+    return true;
 }
 
 void VelmoraFxAudioProcessor::deleteUserPreset (int programIndex)

@@ -42,7 +42,7 @@ TEST_F (UserPresets, SavingCleansTheNameWritesTheTreeAndBecomesCurrent)
 {
     VelmoraFxAudioProcessor p;
     setNormalised (p, "output_trim", 0.5f);
-    p.saveUserPreset ("   Lo-Fi: Keys?  ");
+    EXPECT_TRUE (p.saveUserPreset ("   Lo-Fi: Keys?  "));
 
     EXPECT_EQ (folderContents(), juce::StringArray ("Lo-Fi Keys.xml"));
     EXPECT_EQ (p.getNumPrograms(), 32);
@@ -73,7 +73,7 @@ TEST_F (UserPresets, NamesThatCannotBeMadeSafeSaveNothing)
                             "CONIN$", "conout$", "\x01\x02\x7f", "\xc2\x85\xc2\x9b", "LPT\xc2\xb9" };
     for (const auto* name : names)
     {
-        p.saveUserPreset (juce::String::fromUTF8 (name));
+        EXPECT_FALSE (p.saveUserPreset (juce::String::fromUTF8 (name))) << name;
         EXPECT_TRUE (folderContents().isEmpty()) << name << ": " << folderContents().joinIntoString (", ");
         EXPECT_EQ (p.getCurrentProgram(), 3) << name;
         EXPECT_EQ (p.getNumPrograms(), 31) << name;
@@ -102,7 +102,7 @@ TEST_F (UserPresets, EveryOtherNameLandsDirectlyInsideTheFolder)
     for (const auto& [typed, fileName] : cases)
     {
         VelmoraFxAudioProcessor p;
-        p.saveUserPreset (typed);
+        EXPECT_TRUE (p.saveUserPreset (typed)) << typed;
         EXPECT_EQ (folderContents(), juce::StringArray (fileName)) << typed;
         EXPECT_EQ (p.getCurrentProgram(), 31) << typed;
         folder.deleteRecursively();
@@ -174,7 +174,7 @@ TEST_F (UserPresets, ScanListsXmlFilesOnlyDirectlyInTheFolder)
     folder.deleteRecursively();
     p.scanUserPresets();
     EXPECT_EQ (p.getNumPrograms(), 31);
-    p.saveUserPreset ("Lost");
+    EXPECT_FALSE (p.saveUserPreset ("Lost"));
     EXPECT_FALSE (folder.exists());
     EXPECT_EQ (p.getNumPrograms(), 31);
     EXPECT_EQ (p.getCurrentProgram(), 0);
@@ -294,9 +294,29 @@ TEST_F (UserPresets, AFailedSaveLeavesTheOldFileWhole)
 
     // Through the processor: saving under the folder's name leaves the folder and lists nothing new.
     VelmoraFxAudioProcessor p;
-    p.saveUserPreset ("Taken");
+    EXPECT_FALSE (p.saveUserPreset ("Taken"));
     EXPECT_TRUE (taken.isDirectory());
     EXPECT_EQ (programNames (p), juce::StringArray ("Keep"));
+}
+
+TEST_F (UserPresets, AWriteThatFailsReportsItAndChangesNothing)
+{
+    VelmoraFxAudioProcessor p;
+    ASSERT_TRUE (p.saveUserPreset ("Kept"));
+    ASSERT_EQ (p.getCurrentProgram(), 31);
+
+    // A presets "folder" that is a regular file, or lies under one: the folder cannot be written (even
+    // as root). The list is not rescanned (which would empty it) and the current program stays.
+    const auto blocker = writePreset ("blocker", "a file, not a folder");
+    for (const auto& unwritable : { blocker, blocker.getChildFile ("Presets") })
+    {
+        p.presetsFolder = unwritable;
+        EXPECT_FALSE (p.saveUserPreset ("New")) << unwritable.getFullPathName();
+        EXPECT_EQ (programNames (p), juce::StringArray ("Kept"));
+        EXPECT_EQ (p.getCurrentProgram(), 31);
+    }
+
+    EXPECT_EQ (folderContents(), juce::StringArray ({ "Kept.xml", "blocker" }));
 }
 
 TEST (PresetNames, ReservedDeviceNamesAreFoundWhateverFollowsThem)
