@@ -30,5 +30,8 @@ public:
     std::unique_ptr<juce::ParameterAttachment> hiAttachment;
 
 private:
+    juce::ParameterAttachment* attachmentFor (int handle) const;
+    void endActiveGesture();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CutBar)
 };

@@ -25,8 +25,14 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
+    // The slider's own drag runs from its press to its release (or to the start of a column drag); its
+    // parameter attachment holds the parameter's change gesture open for that long.
+    void startedDragging() override;
+    void stoppedDragging() override;
+
     bool axisDecided = false;       // the press has moved far enough to tell a turn from a column drag
     bool draggingColumn = false;    // the press became a column drag
+    bool turning = false;           // the slider's own drag has started and not yet ended
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DragKnob)

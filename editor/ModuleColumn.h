@@ -8,6 +8,7 @@
 #include "editor/ModuleCatalogue.h"
 #include "editor/VelmoraLookAndFeel.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -77,5 +78,10 @@ public:
     int captionAY = 0, percentY = 0, nameY = 0, captionRowY = 0;
 
 private:
+    std::array<DragKnob*, 3> getKnobs();
+
+    // Closes the change gesture of any knob whose drag is still running, before its attachment goes.
+    void endOpenKnobGestures();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModuleColumn)
 };

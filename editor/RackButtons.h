@@ -13,7 +13,8 @@ class DiceButton : public juce::Component,
                    public juce::Timer
 {
 public:
-    DiceButton();
+    // The random faces and the shake are drawn from randomSource, which must outlive the button.
+    explicit DiceButton (juce::Random& randomSource = juce::Random::getSystemRandom());
     ~DiceButton() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -31,6 +32,10 @@ public:
     bool pressed = false;
 
 private:
+    int randomFace();
+
+    juce::Random& random;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DiceButton)
 };
 

@@ -228,6 +228,8 @@ void VelmoraFxAudioProcessor::loadFactoryPreset (int index)
     for (const auto& [id, value] : presetToParameterValues (presets[(size_t) index]))
         if (auto* parameter = apvts.getParameter (id))
             parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
+
+    matchParametersToState();
 }
 
 const juce::String VelmoraFxAudioProcessor::getProgramName (int index)

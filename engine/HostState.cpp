@@ -95,5 +95,23 @@ bool VelmoraFxAudioProcessor::replaceParameterTree (const juce::XmlElement& xml)
 
     // The framework matches children by "id" and sets each named parameter, holding its value to range.
     apvts.replaceState (tree);
+    matchParametersToState();
     return true;
+}
+
+void VelmoraFxAudioProcessor::matchParametersToState()
+{
+    // The framework passes a restored value on to a parameter only when it differs from the value the
+    // parameter converts to, so a switch a host left between its steps (a mute at 0.3 reads "off", like
+    // 0) would keep its fractional value, and the host would go on showing it. Every parameter is set
+    // to exactly the normalised form of the value it now holds, on whatever thread the restore runs.
+    for (auto* p : getParameters())
+    {
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
+            const auto held = parameter->convertTo0to1 (apvts.getRawParameterValue (parameter->paramID)->load());
+            if (parameter->getValue() != held)
+                parameter->setValueNotifyingHost (held);
+        }
+    }
 }

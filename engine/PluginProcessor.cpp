@@ -2,12 +2,28 @@
 
 #include "editor/PluginEditor.h"
 
+#include <functional>
+
 namespace
 {
     float magnitude (const juce::AudioBuffer<float>& buffer)
     {
         return buffer.getMagnitude (0, buffer.getNumSamples());
     }
+
+    // Lock-free hold of the most extreme value since the reader last swapped in its neutral value:
+    // the stored value is replaced only while the new one is further out.
+    template <typename FurtherOut>
+    void holdExtreme (std::atomic<float>& held, float value, FurtherOut isFurtherOut)
+    {
+        auto current = held.load (std::memory_order_relaxed);
+        while (isFurtherOut (value, current) && ! held.compare_exchange_weak (current, value))
+        {
+        }
+    }
+
+    void holdMaximum (std::atomic<float>& held, float value) { holdExtreme (held, value, std::greater<float>()); }
+    void holdMinimum (std::atomic<float>& held, float value) { holdExtreme (held, value, std::less<float>()); }
 }
 
 VelmoraFxAudioProcessor::VelmoraFxAudioProcessor()
@@ -99,7 +115,7 @@ void VelmoraFxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         return;
 
     const HostPosition position = readHostPosition();
-    inputPeak.exchange (magnitude (buffer));
+    holdMaximum (inputPeak, magnitude (buffer));
 
     // A block longer than the prepared maximum runs as consecutive chunks, each no longer than the
     // buffers sized in prepareToPlay; the host position advances with each chunk.
@@ -120,7 +136,7 @@ void VelmoraFxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         }
     }
 
-    outputPeak.exchange (magnitude (buffer));
+    holdMaximum (outputPeak, magnitude (buffer));
 }
 
 void VelmoraFxAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, const HostPosition& position)
@@ -140,17 +156,14 @@ void VelmoraFxAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, con
     if (bypassGain.isSmoothing())
     {
         crossfadeBypass (chunk, channels);
-        limiterGain.exchange (chain.limiter.gain);
+        holdMinimum (limiterGain, chain.limiter.gain);
     }
     else if (bypassGain.getTargetValue() > 0.5f)
     {
         chain.process (chunk);
-        limiterGain.exchange (chain.limiter.gain);
+        holdMinimum (limiterGain, chain.limiter.gain);
     }
-    else
-    {
-        limiterGain.exchange (1.0f);
-    }
+    // Once the bypass has settled the limiter stands still and adds no reduction to the held gain.
 }
 
 void VelmoraFxAudioProcessor::crossfadeBypass (juce::AudioBuffer<float>& buffer, int channels)

@@ -58,6 +58,8 @@ public:
     int currentProgram = 0;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassGain { 1.0f };
     juce::AudioBuffer<float> bypassDryBuffer;
+    // Meters held since the editor last read them: the largest input and output peaks and the lowest limiter
+    // gain (1 = no reduction). A reader swaps in the neutral value (0, 0 and 1) as it reads.
     std::atomic<float> inputPeak { 0.0f };
     std::atomic<float> outputPeak { 0.0f };
     std::atomic<float> limiterGain { 1.0f };
@@ -95,6 +97,10 @@ private:
     // Replaces the parameter state with a "PARAMS" tree (root tag in any case). Parameters the tree does
     // not name keep their values; unknown children are kept. False when the root is something else.
     bool replaceParameterTree (const juce::XmlElement& xml);
+
+    // After a restore: each parameter's normalised value set to exactly the value the state gave it.
+    void matchParametersToState();
+
     void updateFromParameters();
     HostPosition readHostPosition() const;
     void processChunk (juce::AudioBuffer<float>& chunk, const HostPosition& position);

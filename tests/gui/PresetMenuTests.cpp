@@ -1,28 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "gui/GuiSupport.h"
+
 #include "editor/Toolbar.h"
 
 #include <memory>
 
 // The preset menu on a real display: a host may close the editor while the menu is open. (The X atoms
 // a bare server lacks are defined at start-up by ColumnDragTests.cpp, in this same program.)
-namespace juce
-{
-    // The framework's own step of its message loop; its public loop functions need modal loops, which
-    // the plug-in's build turns off.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    void pumpMessages (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-    }
-
     // Stands in for the editor: it owns the look-and-feel and the bar, and deleting it deletes both.
     struct BarWindow : public juce::Component
     {
@@ -48,9 +35,9 @@ TEST (PresetMenuOnScreen, closingTheEditorWhileTheMenuIsOpenClosesTheMenuAndChan
     processor.setCurrentProgram (3);
 
     auto window = std::make_unique<BarWindow> (processor);
-    pumpMessages (50);
+    guitest::pumpMessages (50);
     window->bar.showPresetMenu();
-    pumpMessages (100);
+    guitest::pumpMessages (100);
 
     auto& modal = *juce::ModalComponentManager::getInstance();
     ASSERT_EQ (modal.getNumModalComponents(), 1);
@@ -66,7 +53,7 @@ TEST (PresetMenuOnScreen, closingTheEditorWhileTheMenuIsOpenClosesTheMenuAndChan
     EXPECT_FALSE (menu->isVisible());
     EXPECT_FALSE (modal.isModal (menu));
 
-    pumpMessages (100);
+    guitest::pumpMessages (100);
 
     EXPECT_EQ (modal.getNumModalComponents(), 0);
     EXPECT_EQ (menu, nullptr) << "the menu window is gone";

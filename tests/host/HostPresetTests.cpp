@@ -124,3 +124,33 @@ TEST (Vst3HostPrograms, SavedStateRestoresIdenticalValuesIntoASecondInstance)
     for (int i = 0; i < 41; ++i)
         EXPECT_NEAR (restored[i]->getValue(), normalised (i, expected.at (idAt (i))), 1e-6) << idAt (i);
 }
+
+// What a validating host does: random normalised values, switches and choices between their steps
+// included, are saved, others are set, the state is restored, and each value is read back through the
+// host's own parameter objects.
+TEST (Vst3HostPrograms, RestoredStateIsWhatTheHostReadsBackWhateverItWroteBefore)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto own = ownParameters (*plugin);
+    ASSERT_EQ (own.size(), 41);
+    juce::Random random (3);
+
+    for (int round = 0; round < 4; ++round)
+    {
+        for (auto* param : own)
+            param->setValue (random.nextFloat());
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        const auto saved = savedParameterValues (*plugin);
+        ASSERT_EQ (saved.size(), 41u);
+
+        for (auto* param : own)
+            param->setValue (random.nextFloat());
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+
+        for (int i = 0; i < 41; ++i)
+            EXPECT_NEAR (own[i]->getValue(), normalised (i, saved.at (idAt (i))), 1e-6) << "round " << round << ", " << idAt (i);
+        EXPECT_EQ (savedParameterValues (*plugin), saved) << "round " << round;
+    }
+}

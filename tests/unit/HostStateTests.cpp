@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "PresetFixture.h"
 #include <algorithm>
+#include <functional>
 
 using namespace testsupport;
 
@@ -23,6 +24,39 @@ namespace
         const auto block = stateOf (p);
         return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
     }
+
+    // Any normalised value on every parameter, switches and choices between their steps too, as a
+    // host's automation or generic controls may send them.
+    void setRandomNormalisedValues (VelmoraFxAudioProcessor& p, juce::Random& random)
+    {
+        for (auto* parameter : p.getParameters())
+            parameter->setValueNotifyingHost (random.nextFloat());
+    }
+
+    std::vector<float> normalisedValues (VelmoraFxAudioProcessor& p)
+    {
+        std::vector<float> values;
+        for (auto* parameter : p.getParameters())
+            values.push_back (parameter->getValue());
+        return values;
+    }
+
+    // The value the saved state holds for each parameter, in the normalised form a host reads.
+    std::vector<float> savedAsNormalised (VelmoraFxAudioProcessor& p)
+    {
+        const auto xml = juce::parseXML (savedText (p));
+        std::vector<float> values;
+        for (auto* parameter : p.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            auto* child = xml != nullptr && ranged != nullptr ? xml->getChildByAttribute ("id", ranged->paramID) : nullptr;
+            values.push_back (child != nullptr ? ranged->convertTo0to1 ((float) child->getDoubleAttribute ("value")) : -1.0f);
+        }
+        return values;
+    }
+
+    using RestoredParameters = PresetFolderTest;
+    using Restore = std::function<void (VelmoraFxAudioProcessor&)>;
 }
 
 TEST (HostState, RoundTripGivesEveryRawValueToANewProcessor)
@@ -214,4 +248,52 @@ TEST (HostState, RestoreLeavesTheCurrentProgram)
     p.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (p.getCurrentProgram(), 5);
     EXPECT_EQ (raw (p, "mod0_type"), 3.0f);
+}
+
+// A host reads each parameter's normalised value back after a restore; it must be the value the
+// restored state holds, not a fractional value the host wrote before that converts to the same step.
+TEST_F (RestoredParameters, EveryRestoreLeavesTheNormalisedValuesTheStateHolds)
+{
+    // Each way of keeping the current parameters, returning the way back to them.
+    const std::pair<const char*, std::function<Restore (VelmoraFxAudioProcessor&)>> ways[] = {
+        { "state block", [] (VelmoraFxAudioProcessor& p)
+          {
+              const auto block = stateOf (p);
+              return Restore ([block] (VelmoraFxAudioProcessor& q) { q.setStateInformation (block.getData(), (int) block.getSize()); });
+          } },
+        { "user preset", [] (VelmoraFxAudioProcessor& p)
+          {
+              p.saveUserPreset ("Kept");
+              const int program = p.getCurrentProgram();
+              return Restore ([program] (VelmoraFxAudioProcessor& q) { q.setCurrentProgram (program); });
+          } },
+        { "factory program", [] (VelmoraFxAudioProcessor& p)
+          {
+              const auto load = Restore ([] (VelmoraFxAudioProcessor& q) { q.setCurrentProgram (26); });
+              load (p);
+              return load;
+          } },
+    };
+
+    for (const auto& [way, keep] : ways)
+    {
+        for (int seed = 1; seed <= 4; ++seed)
+        {
+            VelmoraFxAudioProcessor p;
+            juce::Random random (seed);
+            setRandomNormalisedValues (p, random);
+            const auto restore = keep (p);
+            const auto expected = savedAsNormalised (p);
+
+            setRandomNormalisedValues (p, random);
+            restore (p);
+
+            const auto actual = normalisedValues (p);
+            const auto ids = parameterIds (p);
+            ASSERT_EQ (actual.size(), 41u);
+            for (size_t i = 0; i < actual.size(); ++i)
+                EXPECT_FLOAT_EQ (actual[i], expected[i]) << way << ", seed " << seed << ", " << ids[i];
+            EXPECT_EQ (savedAsNormalised (p), expected) << way << ", seed " << seed;
+        }
+    }
 }

@@ -65,7 +65,7 @@ TEST (Processor, EmptyAndMutedRackPassesAudioBitIdenticalAfterTheLookahead)
             for (int i = 132; i < 2048; ++i)
                 ASSERT_EQ (output.getSample (c, i), input.getSample (c, i - 132)) << channels << " " << c << " " << i;
         EXPECT_FLOAT_EQ (p->limiterGain.load(), 1.0f);
-        EXPECT_NEAR (p->inputPeak.load(), input.getMagnitude (1536, 512), 1e-7f);
+        EXPECT_NEAR (p->inputPeak.load(), input.getMagnitude (0, 2048), 1e-7f) << "the largest peak since the last read";
     }
 }
 
@@ -186,6 +186,7 @@ TEST (Bypass, RampsOverFifteenMillisecondsAcrossBlocksThenFreezesTheRack)
     EXPECT_NE (out.getSample (0, 100), in.getSample (0, 100));
 
     const int writeIndex = bypassed->chain.limiter.writeIndex;
+    bypassed->outputPeak.exchange (0.0f);
     run (in, out, ref);
     EXPECT_TRUE (identical (out, in)) << "settled bypass returns the input untouched";
     EXPECT_EQ (bypassed->chain.limiter.writeIndex, writeIndex) << "the rack stands still while bypassed";
