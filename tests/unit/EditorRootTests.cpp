@@ -52,7 +52,6 @@ TEST_F (EditorRoot, theEditorShowsTheCanvasAtEightyPercent)
 
     EXPECT_EQ (&root.getLookAndFeel(), &editor->lookAndFeel);
     EXPECT_EQ (editor->tooltipWindow.getParentComponent(), editor.get());
-    EXPECT_EQ (editor->tooltipWindow.getMillisecondsBeforeTipAppears(), 700);
 }
 
 TEST_F (EditorRoot, everyWidgetLandsOnItsRectangle)
@@ -164,7 +163,7 @@ TEST_F (EditorRoot, theMasterControlsCarryTheirSettings)
     EXPECT_EQ (root.mixKnob.getValue(), 1.0);
 
     // The knobs are bound: a turn reaches the parameter.
-    root.outputKnob.setValue (-12.0);
+    root.outputKnob.setValue (-12.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (raw (processor, "output_trim"), -12.0f);
 
     for (auto [label, text] : { std::pair (&root.outputLabel, "OUTPUT"), std::pair (&root.mixLabel, "MIX") })

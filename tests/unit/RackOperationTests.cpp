@@ -2,18 +2,21 @@
 // processor with a real editor; every write observed with its gesture edges.
 #include <gtest/gtest.h>
 
-#include "ParameterLog.h"
+#include "EditorParameterProbes.h"
 #include "ProcessorFixture.h"
 #include "editor/PluginEditor.h"
 
 #include <array>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace testsupport;
 
 namespace
 {
+    using Writes = std::vector<std::pair<juce::String, float>>;
     using Record = std::array<float, 6>;    // type, amount, p1, p2, style, mute
     using Rack = std::array<Record, numSlots>;
 
@@ -152,6 +155,17 @@ namespace
             return true;
         }
 
+        // What the host sees of every parameter the editor can write.
+        ParameterEventLog logWrites()
+        {
+            juce::StringArray ids;
+            for (int slot = 0; slot < numSlots; ++slot)
+                for (const auto& id : idsOf (slot))
+                    ids.add (id);
+            ids.addArray ({ "output_trim", "chain_mix", "cut_lo", "cut_hi", "bypass" });
+            return ParameterEventLog (processor.apvts, ids);
+        }
+
         VelmoraFxAudioProcessor processor;
         std::unique_ptr<VelmoraFxAudioProcessorEditor> editor = std::make_unique<VelmoraFxAudioProcessorEditor> (processor);
         Root& root = editor->root;
@@ -163,7 +177,7 @@ TEST_F (RackOperations, aFreshEditorHasNothingToUndo)
 {
     setDistinctRack (processor);
     const auto before = rackOf (processor);
-    ParameterLog log (processor);
+    auto log = logWrites();
 
     EXPECT_FALSE (root.hasSnapshot);
     EXPECT_FALSE (root.undoButton.enabled);
@@ -177,7 +191,7 @@ TEST_F (RackOperations, rollThenUndoBringsBackEveryValue)
 {
     setDistinctRack (processor);
     const auto before = rackOf (processor);
-    ParameterLog log (processor);
+    auto log = logWrites();
 
     const int count = root.randomizeRack (12345);
     EXPECT_TRUE (root.undoButton.enabled);
@@ -224,7 +238,7 @@ TEST_F (RackOperations, clearEmptiesEverySlotAndUndoBringsTheModulesBack)
 {
     setDistinctRack (processor);
     const auto before = rackOf (processor);
-    ParameterLog log (processor);
+    auto log = logWrites();
 
     root.clearAllModules();
     EXPECT_TRUE (root.undoButton.enabled);
@@ -250,7 +264,7 @@ TEST_F (RackOperations, aSeededRollWritesWhatTheGeneratorGives)
 {
     for (const juce::int64 seed : { 42ll, 987654321ll, 0x7fff12345678ll })
     {
-        ParameterLog log (processor);
+        auto log = logWrites();
         int expectedCount = 0;
         const auto expected = expectedRoll (seed, expectedCount);
 
@@ -264,8 +278,11 @@ TEST_F (RackOperations, everyRollFillsTheFirstSlotsWithinTheirRanges)
 {
     std::set<int> counts;
 
-    for (juce::int64 seed = 1; seed <= 400; ++seed)
+    // Seeds spread like the clock's ticks: the generator's first draws from small seeds are all small.
+    juce::Random seeds (7);
+    for (int roll = 0; roll < 400; ++roll)
     {
+        const auto seed = seeds.nextInt64();
         setDistinctRack (processor);
         const auto before = rackOf (processor);
 
@@ -299,7 +316,9 @@ TEST_F (RackOperations, everyRollFillsTheFirstSlotsWithinTheirRanges)
             EXPECT_LE (record[1], high) << type;
 
             if (type == 3 || type == 4 || type == 6 || type == 8)
+            {
                 EXPECT_EQ (record[4], 0.0f) << type;
+            }
         }
     }
 
@@ -334,7 +353,7 @@ TEST_F (RackOperations, movingASlotShiftsTheOthersAndTakesItsMuteAlong)
     {
         setDistinctRack (processor);
         const auto before = rackOf (processor);
-        ParameterLog log (processor);
+        auto log = logWrites();
 
         moveSlotParameters (processor.apvts, c.from, c.to);
 
@@ -357,7 +376,7 @@ TEST_F (RackOperations, movingASlotShiftsTheOthersAndTakesItsMuteAlong)
 TEST_F (RackOperations, aMoveWithEqualOrOutOfRangeSlotsWritesNothing)
 {
     setDistinctRack (processor);
-    ParameterLog log (processor);
+    auto log = logWrites();
 
     for (const auto& [from, to] : { std::pair (2, 2), std::pair (-1, 3), std::pair (3, -1), std::pair (6, 0),
                                     std::pair (0, 6), std::pair (100, 100) })
@@ -393,7 +412,9 @@ TEST_F (RackOperations, theOtherColumnsSlideAsideToLeaveTheTargetOpen)
         animator.cancelAnimation (column, true);
 
         if (homes[(size_t) slot] >= 0)
+        {
             EXPECT_EQ (column->getBounds(), root.columnAreas[(size_t) homes[(size_t) slot]]) << slot;
+        }
     }
 
     root.dragOperationEnded (dragOf (1));
@@ -408,7 +429,7 @@ TEST_F (RackOperations, theDropDecidesTheMoveAndTheEndOfTheDragCarriesItOut)
     root.animateColumnsForDrag (2);
 
     // Released over slot 4: tracking stops at the release, and nothing is written until the drag ends.
-    ParameterLog log (processor);
+    auto log = logWrites();
     auto drop = dragOf (1);
     drop.localPosition = overSlot (4);
     root.itemDropped (drop);
@@ -431,11 +452,31 @@ TEST_F (RackOperations, theDropDecidesTheMoveAndTheEndOfTheDragCarriesItOut)
     EXPECT_EQ (root.dragTargetSlot, -1);
 }
 
+TEST_F (RackOperations, aDropOnAColumnReachesTheRootInItsCoordinates)
+{
+    setDistinctRack (processor);
+    const auto before = rackOf (processor);
+    root.dragOperationStarted (dragOf (0));
+
+    // Near column 3's left edge: x 605 in the root, nearer slot 3's centre (685) than slot 2's (492).
+    auto drop = dragOf (0);
+    drop.localPosition = { 10, 200 };
+    root.columns[3]->itemDropped (drop);
+    EXPECT_EQ (root.dragTargetSlot, 3);
+
+    root.dragOperationEnded (dragOf (0));
+    const auto after = rackOf (processor);
+    for (int slot = 0; slot < numSlots; ++slot)
+        EXPECT_EQ (after[(size_t) slot], before[(size_t) ("BCDAEF"[slot] - 'A')]) << slot;
+}
+
 TEST_F (RackOperations, aDragThatEndsWithoutADropInTheRackMovesNothing)
 {
     struct Case { const char* what; bool drop; juce::Point<int> at; };
     setDistinctRack (processor);
     const auto before = rackOf (processor);
+    for (auto& column : root.columns)
+        column->refresh (false);    // as its timer would
 
     for (const auto& c : { Case { "cancelled (no drop)", false, {} },
                            Case { "released above the rack", true, { 685, 100 } },
@@ -443,7 +484,7 @@ TEST_F (RackOperations, aDragThatEndsWithoutADropInTheRackMovesNothing)
                            Case { "released left of the rack", true, { 10, 300 } },
                            Case { "released onto its own slot", true, { 299, 300 } } })
     {
-        ParameterLog log (processor);
+        auto log = logWrites();
         root.dragOperationStarted (dragOf (1));
 
         // The pointer had been tracked to slot 3 and the columns had slid.
@@ -465,7 +506,7 @@ TEST_F (RackOperations, aDragThatEndsWithoutADropInTheRackMovesNothing)
 TEST_F (RackOperations, dropsAndEndsOutsideAColumnDragAreIgnored)
 {
     setDistinctRack (processor);
-    ParameterLog log (processor);
+    auto log = logWrites();
 
     // Not a column: the drag state stays idle.
     root.dragOperationStarted ({ moduleReorderDescription, &root.toolbar, {} });
