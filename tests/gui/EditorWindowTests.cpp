@@ -169,6 +169,29 @@ TEST (EditorWindow, aReleaseAboveTheRackMovesNothing)
     }
 }
 
+TEST (EditorWindow, escapeCancelsTheDragWithTheButtonStillDown)
+{
+    EditorWindow w;
+    auto& root = w.root();
+    const auto before = rackOf (w.processor);
+
+    const auto target = root.columnAreas[3].getCentre().toFloat();
+    w.dragFirstColumnTo (target);
+    auto* image = w.dragImage();
+    ASSERT_NE (image, nullptr);
+
+    // The framework ends the drag at once, without a drop; the release that follows finds no drag.
+    image->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (root.isDragAndDropActive());
+    EXPECT_FALSE (root.dragging);
+    release (root, target);
+    w.settle();
+
+    EXPECT_EQ (rackOf (w.processor), before);
+    EXPECT_TRUE (root.columns[0]->isVisible());
+    EXPECT_EQ (root.columns[3]->getBounds(), root.columnAreas[3]);
+}
+
 TEST (EditorWindow, closingTheEditorMidDragLeavesNothingRunning)
 {
     EditorWindow w;
