@@ -19,8 +19,16 @@ void startModuleDrag (juce::Component* column)
     if (container == nullptr || container->isDragAndDropActive())
         return;
 
+    // The image lives inside the container, drawn through the same transform as the column: at the
+    // column's size on screen, whatever the editor's scale, and held at the point where the column was
+    // grabbed. (Without an offset the framework centres the image on the pointer; in a window of its own
+    // the image would be drawn at canvas size, and the framework clamps the offset to the scaled image
+    // before converting it from column coordinates, which shifts grabs near the right or bottom edge.)
+    const auto pressed = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownPosition();
+    const auto imageOffset = -column->getLocalPoint (nullptr, pressed).roundToInt();
+
     container->startDragging (moduleReorderDescription, column,
-                              juce::ScaledImage (createModuleDragImage (*column), 1.0), true);
+                              juce::ScaledImage (createModuleDragImage (*column), 1.0), false, &imageOffset);
 }
 
 juce::Image createModuleDragImage (juce::Component& column)

@@ -362,9 +362,22 @@ bool ModuleColumn::isInterestedInDragSource (const SourceDetails& details)
     return details.description.isString() && details.description.toString() == moduleReorderDescription;
 }
 
-void ModuleColumn::itemDropped (const SourceDetails&)
+void ModuleColumn::itemDropped (const SourceDetails& details)
 {
-    // The root takes the drop and moves the slots.
+    // The container decides the move: pass the drop on to the first target above, in its coordinates.
+    for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+    {
+        if (auto* target = dynamic_cast<juce::DragAndDropTarget*> (parent))
+        {
+            auto forwarded = details;
+            forwarded.localPosition = parent->getLocalPoint (this, details.localPosition);
+
+            if (target->isInterestedInDragSource (forwarded))
+                target->itemDropped (forwarded);
+
+            return;
+        }
+    }
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 #include "editor/PowerButton.h"
 #include "editor/RackButtons.h"
 #include "editor/SavePresetPanel.h"
+#include "editor/SlotRecords.h"
 #include "editor/Toolbar.h"
 #include "editor/VelmoraLookAndFeel.h"
 #include "engine/PluginProcessor.h"
@@ -40,15 +41,23 @@ public:
         void itemDropped (const juce::DragAndDropTarget::SourceDetails&) override;
         void timerCallback() override;
 
-        // Rack operations.
+        // Rack operations. A roll seeds its generator from the clock; a given seed makes it repeatable.
         void takeSnapshot();
         void undoDiceRoll();
         void clearAllModules();
         int randomizeRack();
+        int randomizeRack (juce::int64 seed);
 
         // Drag-to-reorder.
         void animateColumnsForDrag (int targetSlot);
         int nearestSlot (int x) const;
+
+        // A column drag released at this point (root coordinates): the target slot and whether the
+        // release lies in the rack are decided here; the move itself runs when the drag has ended.
+        void handleModuleDrop (juce::Point<int> positionInRoot);
+
+        // The band the six home rectangles span; a drop outside it moves nothing.
+        juce::Rectangle<int> getRackArea() const;
 
         static constexpr int canvasWidth = 1180;
         static constexpr int canvasHeight = 560;
@@ -56,7 +65,8 @@ public:
         bool dragging = false;
         int dragFromSlot = -1;
         int dragTargetSlot = -1;
-        float snapshot[numSlots][6] = {};
+        bool dropInsideRack = false;    // the running drag was released inside the rack
+        std::array<SlotRecord, numSlots> snapshot {};
         bool hasSnapshot = false;
         VelmoraFxAudioProcessor& processor;
         VelmoraLookAndFeel& lookAndFeel;
@@ -78,6 +88,14 @@ public:
         std::array<juce::Rectangle<int>, numSlots> columnAreas;
 
     private:
+        void setUpMasterKnob (juce::Slider&, juce::Label&, const juce::String& caption, const juce::String& parameterId,
+                              std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>&);
+        void showSavePanel();
+        void refreshColumns();
+        void trackDragTarget (int x);
+        void cancelColumnAnimations();
+        bool moveDroppedSlot();
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Root)
     };
 

@@ -1,5 +1,7 @@
 #include "engine/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+
 #include <functional>
 
 namespace
@@ -220,7 +222,7 @@ void VelmoraFxAudioProcessor::updateFromParameters()
 
 juce::AudioProcessorEditor* VelmoraFxAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelmoraFxAudioProcessorEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

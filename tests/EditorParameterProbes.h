@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <utility>
 #include <vector>
 
 // Probes for editor tests: what a host sees of parameter writes, what repaints a component asks for, and a
@@ -57,6 +58,30 @@ public:
 
         for (size_t i = 1; i + 1 < kinds.size(); ++i)
             if (kinds[i] != Kind::value)
+                return false;
+
+        return true;
+    }
+
+    // The value changes alone, in order.
+    std::vector<std::pair<juce::String, float>> writes() const
+    {
+        std::vector<std::pair<juce::String, float>> result;
+        for (const auto& e : events)
+            if (e.kind == Kind::value)
+                result.emplace_back (e.id, e.value);
+        return result;
+    }
+
+    // True when every value change is exactly a begin, the value and an end of one parameter, one after another.
+    bool writesAreCompleteGestures() const
+    {
+        if (events.size() % 3 != 0)
+            return false;
+
+        for (size_t i = 0; i < events.size(); i += 3)
+            if (events[i].kind != Kind::begin || events[i + 1].kind != Kind::value || events[i + 2].kind != Kind::end
+                || events[i + 1].id != events[i].id || events[i + 2].id != events[i].id)
                 return false;
 
         return true;

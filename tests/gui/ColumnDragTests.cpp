@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "gui/GuiSupport.h"
+
 #include "editor/DragWidgets.h"
 #include "WindowManagerAtoms.h"
 
 // Live column drags need a real mouse drag in progress, so these tests put a small editor-like window on
 // a display (ctest runs them under xvfb-run) and feed mouse events through its peer, as the windowing
 // system would.
+using namespace guitest;
+
 namespace
 {
     // Before the framework opens its display.
@@ -66,26 +70,6 @@ namespace
         juce::String lastDescription;
         juce::Component* lastSource = nullptr;
     };
-
-    // Moves the pointer to a point of a component and delivers the event through the window's peer.
-    void send (juce::Component& target, juce::Point<float> local, bool buttonDown)
-    {
-        auto* peer = target.getPeer();
-        ASSERT_NE (peer, nullptr);
-
-        const auto screen = target.localPointToGlobal (local);
-        juce::Desktop::setMousePosition (screen.roundToInt());
-
-        const auto mods = buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
-        juce::ModifierKeys::currentModifiers = mods;
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                peer->globalToLocal (screen), mods, juce::MouseInputSource::defaultPressure, 0.0f,
-                                juce::Time::currentTimeMillis());
-    }
-
-    void press (juce::Component& c, juce::Point<float> p)   { send (c, p, true); }
-    void dragTo (juce::Component& c, juce::Point<float> p)  { send (c, p, true); }
-    void release (juce::Component& c, juce::Point<float> p) { send (c, p, false); }
 }
 
 TEST (ColumnDrag, sidewaysKnobDragStartsOneColumnDrag)

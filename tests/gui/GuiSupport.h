@@ -1,6 +1,7 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // Running the message loop in GUI tests: the plug-in's build has no modal loops, so the tests step the
 // framework's own message queue.
@@ -19,4 +20,25 @@ namespace guitest
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);
     }
+
+    // Moves the pointer to a point of a component and delivers the event through its window's peer, as the
+    // windowing system would.
+    inline void sendMouse (juce::Component& target, juce::Point<float> local, bool buttonDown)
+    {
+        auto* peer = target.getPeer();
+        ASSERT_NE (peer, nullptr);
+
+        const auto screen = target.localPointToGlobal (local);
+        juce::Desktop::setMousePosition (screen.roundToInt());
+
+        const auto mods = buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                peer->globalToLocal (screen), mods, juce::MouseInputSource::defaultPressure, 0.0f,
+                                juce::Time::currentTimeMillis());
+    }
+
+    inline void press (juce::Component& c, juce::Point<float> p)   { sendMouse (c, p, true); }
+    inline void dragTo (juce::Component& c, juce::Point<float> p)  { sendMouse (c, p, true); }
+    inline void release (juce::Component& c, juce::Point<float> p) { sendMouse (c, p, false); }
 }

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "gui/GuiSupport.h"
+
+#include "ProcessorFixture.h"
+#include "editor/PluginEditor.h"
+
+#include <array>
+#include <memory>
+
+// The whole editor in a window on a real display: live column drags, and a host closing the editor while a
+// menu is open or a drag runs. (The X atoms a bare server lacks are defined at start-up by
+// ColumnDragTests.cpp, in this same program.)
+using namespace guitest;
+
+namespace
+{
+    using Root = VelmoraFxAudioProcessorEditor::Root;
+    using Rack = std::array<float, numSlots * 6>;
+
+    Rack rackOf (VelmoraFxAudioProcessor& p)
+    {
+        Rack rack {};
+        for (int slot = 0; slot < numSlots; ++slot)
+        {
+            const juce::String ids[] = { typeParamId (slot), amountParamId (slot), p1ParamId (slot),
+                                         p2ParamId (slot), styleParamId (slot), muteParamId (slot) };
+            for (int field = 0; field < 6; ++field)
+                rack[(size_t) (slot * 6 + field)] = p.apvts.getParameter (ids[field])->getValue();
+        }
+        return rack;
+    }
+
+    // The rack with slots 0 to 5 moved into this order (letters A to F name the slots before the move).
+    Rack reordered (const Rack& rack, const char* order)
+    {
+        Rack result {};
+        for (int slot = 0; slot < numSlots; ++slot)
+            for (int field = 0; field < 6; ++field)
+                result[(size_t) (slot * 6 + field)] = rack[(size_t) ((order[slot] - 'A') * 6 + field)];
+        return result;
+    }
+
+    struct EditorWindow
+    {
+        EditorWindow()
+        {
+            for (int slot = 0; slot < numSlots; ++slot)
+            {
+                testsupport::setSlot (processor, slot, 2 + slot * 2, 0.1f + 0.1f * (float) slot);
+                testsupport::setNormalised (processor, muteParamId (slot), slot == 0 ? 1.0f : 0.0f);
+            }
+
+            editor = std::make_unique<VelmoraFxAudioProcessorEditor> (processor);
+            editor->setTopLeftPosition (40, 30);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+
+            // A menu closes at once unless one of the process's windows has the keyboard focus.
+            pumpMessages (50);
+            editor->setWantsKeyboardFocus (true);
+            editor->grabKeyboardFocus();
+        }
+
+        Root& root() { return editor->root; }
+
+        // The drag image: a child of the root above its own widgets, of which the mix label is the last.
+        juce::Component* dragImage()
+        {
+            auto* last = root().getChildren().getLast();
+            return last != &root().mixLabel ? last : nullptr;
+        }
+
+        // Presses on column 0's face, drags through the rack in steps (letting the root's timer track the
+        // pointer) and stops at the given point in root coordinates, the button still down.
+        void dragFirstColumnTo (juce::Point<float> end)
+        {
+            const juce::Point<float> start = root().columns[0]->getBounds().toFloat().getTopLeft() + grab;
+            press (root(), start);
+            pumpMessages (20);
+
+            for (int step = 1; step <= 12; ++step)
+            {
+                dragTo (root(), start + (end - start) * ((float) step / 12.0f));
+                pumpMessages (20);
+            }
+        }
+
+        // Lets the framework finish the drag: its image goes, then the container hears the drag has ended.
+        void settle()
+        {
+            for (int i = 0; i < 100 && root().isDragAndDropActive(); ++i)
+                pumpMessages (10);
+            pumpMessages (50);
+        }
+
+        const juce::Point<float> grab { 90.0f, 40.0f };   // on the face, above the icon: the column itself
+        VelmoraFxAudioProcessor processor;
+        std::unique_ptr<VelmoraFxAudioProcessorEditor> editor;
+    };
+
+    int numModal()
+    {
+        return juce::ModalComponentManager::getInstance()->getNumModalComponents();
+    }
+}
+
+TEST (EditorWindow, aLiveDragMovesTheFirstModuleToTheFourthSlot)
+{
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr)
+        << "needs a display: run under xvfb-run -a";
+    EditorWindow w;
+    auto& root = w.root();
+    const auto before = rackOf (w.processor);
+
+    const auto target = root.columnAreas[3].getCentre().toFloat();
+    w.dragFirstColumnTo (target);
+    ASSERT_TRUE (root.isDragAndDropActive());
+    EXPECT_TRUE (root.dragging);
+    EXPECT_FALSE (root.columns[0]->isVisible());
+    EXPECT_EQ (root.dragTargetSlot, 3);
+
+    // The image is drawn at the column's size on screen, held at the point where the column was grabbed.
+    auto* image = w.dragImage();
+    ASSERT_NE (image, nullptr);
+    const auto imageOnScreen = image->getScreenBounds();
+    const auto columnOnScreen = root.columns[3]->getScreenBounds();
+    EXPECT_NEAR (imageOnScreen.getWidth(), columnOnScreen.getWidth() + 8 * 0.8, 1.5);
+    EXPECT_NEAR (imageOnScreen.getHeight(), columnOnScreen.getHeight() + 10 * 0.8, 1.5);
+    const auto pointer = root.localPointToGlobal (target);
+    EXPECT_NEAR (imageOnScreen.getX() + w.grab.x * 0.8f, pointer.x, 2.5);
+    EXPECT_NEAR (imageOnScreen.getY() + w.grab.y * 0.8f, pointer.y, 2.5);
+
+    release (root, target);
+    EXPECT_EQ (rackOf (w.processor), before) << "nothing moves before the drag has ended";
+    w.settle();
+
+    EXPECT_FALSE (root.dragging);
+    EXPECT_EQ (rackOf (w.processor), reordered (before, "BCDAEF")) << "the muted module travels with its mute";
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        const auto& column = *root.columns[(size_t) slot];
+        EXPECT_TRUE (column.isVisible()) << slot;
+        EXPECT_EQ (column.getBounds(), root.columnAreas[(size_t) slot]) << slot;
+        EXPECT_EQ (column.currentType, 2 + ("BCDAEF"[slot] - 'A') * 2) << slot;
+        EXPECT_EQ (column.mutedShown, slot == 3) << slot;
+    }
+}
+
+TEST (EditorWindow, aReleaseAboveTheRackMovesNothing)
+{
+    EditorWindow w;
+    auto& root = w.root();
+    const auto before = rackOf (w.processor);
+
+    // Across the rack to slot 4, then up over the control row, and released there.
+    w.dragFirstColumnTo (root.columnAreas[4].getCentre().toFloat());
+    ASSERT_EQ (root.dragTargetSlot, 4);
+    const juce::Point<float> above (root.columnAreas[4].getCentreX(), 100.0f);
+    dragTo (root, above);
+    release (root, above);
+    w.settle();
+
+    EXPECT_EQ (rackOf (w.processor), before);
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        EXPECT_TRUE (root.columns[(size_t) slot]->isVisible()) << slot;
+        EXPECT_EQ (root.columns[(size_t) slot]->getBounds(), root.columnAreas[(size_t) slot]) << slot;
+    }
+}
+
+TEST (EditorWindow, escapeCancelsTheDragWithTheButtonStillDown)
+{
+    EditorWindow w;
+    auto& root = w.root();
+    const auto before = rackOf (w.processor);
+
+    const auto target = root.columnAreas[3].getCentre().toFloat();
+    w.dragFirstColumnTo (target);
+    auto* image = w.dragImage();
+    ASSERT_NE (image, nullptr);
+
+    // The framework ends the drag at once, without a drop; the release that follows finds no drag.
+    image->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (root.isDragAndDropActive());
+    EXPECT_FALSE (root.dragging);
+    release (root, target);
+    w.settle();
+
+    EXPECT_EQ (rackOf (w.processor), before);
+    EXPECT_TRUE (root.columns[0]->isVisible());
+    EXPECT_EQ (root.columns[3]->getBounds(), root.columnAreas[3]);
+}
+
+TEST (EditorWindow, closingTheEditorMidDragLeavesNothingRunning)
+{
+    EditorWindow w;
+    const auto before = rackOf (w.processor);
+    w.dragFirstColumnTo (w.root().columnAreas[2].getCentre().toFloat());
+    ASSERT_TRUE (w.root().isDragAndDropActive());
+    ASSERT_TRUE (juce::Desktop::getInstance().getAnimator().isAnimating());
+
+    w.editor.reset();
+    EXPECT_FALSE (juce::Desktop::getInstance().getAnimator().isAnimating());
+
+    // The button comes up over another window of the program; nothing of the drag is left to hear it.
+    juce::Component other;
+    other.setBounds (40, 30, 200, 200);
+    other.addToDesktop (0);
+    other.setVisible (true);
+    release (other, { 100.0f, 100.0f });
+    pumpMessages (300);
+
+    EXPECT_EQ (rackOf (w.processor), before);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 1) << "only that window is left";
+}
+
+TEST (EditorWindow, closingTheEditorWithAMenuOpenCrashesNothing)
+{
+    for (const auto* menu : { "a column's type menu", "the preset menu" })
+    {
+        EditorWindow w;
+        const auto before = rackOf (w.processor);
+        const int program = w.processor.getCurrentProgram();
+
+        if (juce::String (menu) == "the preset menu")
+            w.root().toolbar.showPresetMenu();
+        else
+        {
+            // The column closes its menu by itself once the pointer is away from both.
+            juce::Desktop::setMousePosition (w.root().columns[2]->getScreenBounds().getCentre());
+            w.root().columns[2]->showModuleMenu();
+        }
+
+        pumpMessages (100);
+        ASSERT_EQ (numModal(), 1) << menu;
+        juce::Component::SafePointer<juce::Component> window (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        EXPECT_TRUE (window->isShowing()) << menu;
+        EXPECT_EQ (&window->getLookAndFeel(), &w.editor->lookAndFeel) << menu;
+
+        w.editor.reset();
+        pumpMessages (300);
+
+        EXPECT_EQ (numModal(), 0) << menu;
+        EXPECT_EQ (window, nullptr) << menu;
+        EXPECT_EQ (rackOf (w.processor), before) << menu;
+        EXPECT_EQ (w.processor.getCurrentProgram(), program) << menu;
+        EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0) << menu;
+    }
+}
