@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <pthread.h>
 #include <thread>
 
 namespace
@@ -60,6 +61,7 @@ namespace
     private:
         void run()
         {
+            pthread_setname_np (pthread_self(), "KIVO audio");   // tells the threads apart in ps and perf
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
             const auto blockTime = std::chrono::duration<double> (blockSize / sampleRate);
