@@ -31,6 +31,17 @@ public:
             }
     }
 
+    // Every parameter of the state's processor.
+    explicit ParameterEventLog (juce::AudioProcessorValueTreeState& apvts)
+    {
+        for (auto* parameter : apvts.processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            {
+                ranged->addListener (this);
+                watched.push_back (ranged);
+            }
+    }
+
     ~ParameterEventLog() override
     {
         for (auto* parameter : watched)
@@ -61,6 +72,12 @@ public:
                 return false;
 
         return true;
+    }
+
+    // Gestures begun and not yet ended.
+    int openGestures (const juce::String& id) const
+    {
+        return count (id, Kind::begin) - count (id, Kind::end);
     }
 
     // The value changes alone, in order.

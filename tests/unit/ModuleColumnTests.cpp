@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EditorParameterProbes.h"
 #include "EditorTestSupport.h"
 #include "ProcessorFixture.h"
 #include "editor/ModuleColumn.h"
@@ -13,73 +14,6 @@ namespace
     constexpr int columnWidth = 181, columnHeight = 418;
     constexpr juce::uint32 driveTextArgb = 0xffab373f;    // 0xffd6454f with each channel x 0.8, truncated
     constexpr juce::uint32 driveLeverArgb = 0xffde6a72;   // 255 - (255 - channel) x 0.8, truncated
-
-    // Every value change and gesture edge of the processor's parameters, in the order they arrive.
-    struct ParameterLog : public juce::AudioProcessorParameter::Listener
-    {
-        enum Kind { begin, value, end };
-        struct Event { Kind kind; juce::String id; float value; };
-
-        explicit ParameterLog (juce::AudioProcessor& p) : processor (p)
-        {
-            for (auto* parameter : processor.getParameters())
-                parameter->addListener (this);
-        }
-
-        ~ParameterLog() override
-        {
-            for (auto* parameter : processor.getParameters())
-                parameter->removeListener (this);
-        }
-
-        void parameterValueChanged (int index, float newValue) override { events.push_back ({ value, idOf (index), newValue }); }
-
-        void parameterGestureChanged (int index, bool starting) override
-        {
-            events.push_back ({ starting ? begin : end, idOf (index), 0.0f });
-        }
-
-        juce::String idOf (int index) const
-        {
-            auto* parameter = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]);
-            return parameter != nullptr ? parameter->paramID : juce::String();
-        }
-
-        std::vector<std::pair<juce::String, float>> writes() const
-        {
-            std::vector<std::pair<juce::String, float>> result;
-            for (const auto& e : events)
-                if (e.kind == value)
-                    result.emplace_back (e.id, e.value);
-            return result;
-        }
-
-        // True when every write is exactly begin, value, end of one parameter, one after another.
-        bool writesAreCompleteGestures() const
-        {
-            if (events.size() % 3 != 0)
-                return false;
-
-            for (size_t i = 0; i < events.size(); i += 3)
-                if (events[i].kind != begin || events[i + 1].kind != value || events[i + 2].kind != end
-                    || events[i + 1].id != events[i].id || events[i + 2].id != events[i].id)
-                    return false;
-
-            return true;
-        }
-
-        int openGestures (const juce::String& id) const
-        {
-            int open = 0;
-            for (const auto& e : events)
-                if (e.id == id)
-                    open += e.kind == begin ? 1 : (e.kind == end ? -1 : 0);
-            return open;
-        }
-
-        juce::AudioProcessor& processor;
-        std::vector<Event> events;
-    };
 
     using Writes = std::vector<std::pair<juce::String, float>>;
 
@@ -174,7 +108,7 @@ TEST_F (ModuleColumnTest, emptySlotShowsTheAddFaceOnlyAndStaysOpaqueWhenMuted)
     EXPECT_TRUE (showsCentred (image, 209 + 20, "MODULE", 2, 0xff8f8778));
 
     // Nothing to drag: a long drag from the face starts nothing.
-    ParameterLog log (processor);
+    ParameterEventLog log (processor.apvts);
     column->mouseDrag (mouseEvent (*column, { 90, 300 }, { 140, 300 }));
     EXPECT_FALSE (column->dragStarted);
     EXPECT_TRUE (log.events.empty());
@@ -182,7 +116,7 @@ TEST_F (ModuleColumnTest, emptySlotShowsTheAddFaceOnlyAndStaysOpaqueWhenMuted)
 
 TEST_F (ModuleColumnTest, choosingDriveWritesItsDefaultsAsGesturesAndShowsIt)
 {
-    ParameterLog log (processor);
+    ParameterEventLog log (processor.apvts);
     column->menuOpen = true;
     choose (1);
 
@@ -247,7 +181,7 @@ TEST_F (ModuleColumnTest, choosingTheShownTypeOrDismissingTheMenuWritesNothing)
     choose (1);
     setFromHost (amountParamId (slot), 0.8f);
 
-    ParameterLog log (processor);
+    ParameterEventLog log (processor.apvts);
     column->menuOpen = true;
     choose (1);
     EXPECT_FALSE (column->menuOpen);
@@ -264,7 +198,7 @@ TEST_F (ModuleColumnTest, menuHandlerOutlivingTheColumnDoesNothing)
     const auto handler = column->makeModuleMenuHandler();
     column.reset();
 
-    ParameterLog log (processor);
+    ParameterEventLog log (processor.apvts);
     handler (5);
     EXPECT_TRUE (log.events.empty());
     EXPECT_EQ (valueOf (typeParamId (slot)), 0.0f);
@@ -272,7 +206,7 @@ TEST_F (ModuleColumnTest, menuHandlerOutlivingTheColumnDoesNothing)
 
 TEST_F (ModuleColumnTest, hostTypeChangeShowsWithinOneTickWithoutWritingDefaults)
 {
-    ParameterLog log (processor);
+    ParameterEventLog log (processor.apvts);
     setFromHost (typeParamId (slot), 7.0f / 16.0f);
     EXPECT_TRUE (column->isEmpty) << "nothing changes before the tick";
 
@@ -304,7 +238,7 @@ TEST_F (ModuleColumnTest, removeEmptiesTheSlotAndKeepsTheOtherValues)
     column->timerCallback();
     EXPECT_NEAR (column->getAlpha(), 0.5f, 0.01f);
 
-    ParameterLog log (processor);
+    ParameterEventLog log (processor.apvts);
     pressDragRelease (column->removeButton, { 9.0f, 8.0f }, {});
 
     EXPECT_EQ (log.writes(), (Writes { { typeParamId (slot), 0.0f } }));
@@ -321,7 +255,7 @@ TEST_F (ModuleColumnTest, removeEmptiesTheSlotAndKeepsTheOtherValues)
 TEST_F (ModuleColumnTest, stylePresetWritesItsKnobsAsGesturesAndKnobPresetPicksStayShown)
 {
     choose (4);
-    ParameterLog log (processor);
+    ParameterEventLog log (processor.apvts);
     column->styleBox.setSelectedId (2, juce::sendNotificationSync);
 
     EXPECT_EQ (log.writes(), (Writes { { p1ParamId (slot), 0.08f }, { p2ParamId (slot), 0.92f },
@@ -371,7 +305,7 @@ TEST_F (ModuleColumnTest, mutedColumnIsDrawnAtHalfOpacityAndTheLeverStillWorks)
     choose (1);
     const auto opaque = paintWithOpacity (*column);
 
-    ParameterLog log (processor);
+    ParameterEventLog log (processor.apvts);
     pressDragRelease (column->muteButton, { 7.0f, 8.0f }, {});
     EXPECT_EQ (valueOf (muteParamId (slot)), 1.0f);
     EXPECT_NEAR (column->getAlpha(), 0.5f, 0.01f);
@@ -471,7 +405,7 @@ TEST_F (ModuleColumnTest, acceptsOnlyColumnReorderDrags)
 TEST_F (ModuleColumnTest, knobGestureOpenWhenTheColumnGoesIsEnded)
 {
     choose (1);
-    ParameterLog log (processor);
+    ParameterEventLog log (processor.apvts);
     auto& knob = column->amountKnob;
     const juce::Point<float> centre (29.0f, 29.0f);
 
@@ -482,7 +416,7 @@ TEST_F (ModuleColumnTest, knobGestureOpenWhenTheColumnGoesIsEnded)
 
     column.reset();
     EXPECT_EQ (log.openGestures (amountParamId (slot)), 0);
-    EXPECT_EQ (log.events.back().kind, ParameterLog::end);
+    EXPECT_EQ (log.events.back().kind, ParameterEventLog::Kind::end);
 
     // A finished turn is closed once, by the knob's own release, and not again when the column goes.
     makeColumn();
@@ -491,5 +425,5 @@ TEST_F (ModuleColumnTest, knobGestureOpenWhenTheColumnGoesIsEnded)
     column.reset();
     EXPECT_EQ (log.openGestures (p1ParamId (slot)), 0);
     EXPECT_EQ (std::count_if (log.events.begin(), log.events.end(),
-                              [] (const auto& e) { return e.kind == ParameterLog::end; }), 1);
+                              [] (const auto& e) { return e.kind == ParameterEventLog::Kind::end; }), 1);
 }

@@ -156,15 +156,7 @@ namespace
         }
 
         // What the host sees of every parameter the editor can write.
-        ParameterEventLog logWrites()
-        {
-            juce::StringArray ids;
-            for (int slot = 0; slot < numSlots; ++slot)
-                for (const auto& id : idsOf (slot))
-                    ids.add (id);
-            ids.addArray ({ "output_trim", "chain_mix", "cut_lo", "cut_hi", "bypass" });
-            return ParameterEventLog (processor.apvts, ids);
-        }
+        ParameterEventLog logWrites() { return ParameterEventLog (processor.apvts); }
 
         VelmoraFxAudioProcessor processor;
         std::unique_ptr<VelmoraFxAudioProcessorEditor> editor = std::make_unique<VelmoraFxAudioProcessorEditor> (processor);
