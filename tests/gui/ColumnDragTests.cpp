@@ -3,8 +3,7 @@
 #include "gui/GuiSupport.h"
 
 #include "editor/DragWidgets.h"
-
-#include <X11/Xlib.h>
+#include "WindowManagerAtoms.h"
 
 // Live column drags need a real mouse drag in progress, so these tests put a small editor-like window on
 // a display (ctest runs them under xvfb-run) and feed mouse events through its peer, as the windowing
@@ -13,22 +12,8 @@ using namespace guitest;
 
 namespace
 {
-    // A bare X server without a window manager lacks atoms that the framework's windows take for granted
-    // (asking for a property named by a missing atom is a fatal X error). Define them before the framework
-    // opens its display, and keep this connection open so the server does not reset and forget them.
-    const bool windowManagerAtomsDefined = []
-    {
-        auto* display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return false;
-
-        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                            "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-            XInternAtom (display, name, False);
-
-        XSync (display, False);
-        return true;
-    }();
+    // Before the framework opens its display.
+    const bool windowManagerAtomsDefined = defineWindowManagerAtoms();
 
     struct CountingCombo : public DragCombo
     {

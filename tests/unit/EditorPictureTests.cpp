@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
+
 #include "editor/DragWidgets.h"
 #include "editor/Module3DIcon.h"
 #include "editor/ModuleCatalogue.h"
+#include "editor/ModuleColumn.h"
 #include "editor/PixelKit.h"
+#include "editor/SavePresetPanel.h"
+#include "editor/Toolbar.h"
 #include "editor/VelmoraLookAndFeel.h"
 #include "engine/ModuleType.h"
+#include "ProcessorFixture.h"
 
-// Renders the editor's pixel art into one PNG under the build folder so a person can look it over:
-// every module icon, the knob at three positions, the column widgets and pixel text beside the pixel font.
+// Renders the editor's parts into PNGs under the build folder so a person can look them over: the pixel
+// art (every module icon, the knob at three positions, the column widgets and pixel text beside the pixel
+// font), and the components (module columns, preset bar, save panel) on a stretch of the editor's canvas.
 namespace
 {
     const juce::Colour background (0xff1d1e22), caption (0xffd7dce4);
@@ -106,6 +114,77 @@ namespace
         drawPixelText (g, 8, y, juce::String (juce::CharPointer_UTF8 ("abc ?:! \xc3\xa9 in the kit: lower case as capitals, others blank")),
                        2, caption);
     }
+
+    // Writes the image as build/pictures/<name> and checks that it reads back.
+    void writePicture (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = juce::File (KIVO_BUILD_DIR).getChildFile ("pictures").getChildFile (name);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        file.deleteFile();
+        {
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk());
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        }
+
+        const auto readBack = juce::ImageFileFormat::loadFrom (file);
+        EXPECT_EQ (readBack.getBounds(), image.getBounds());
+        std::cout << "picture: " << file.getFullPathName() << std::endl;
+    }
+
+    // A 1180 x 560 stretch of the editor's canvas with the preset bar and an empty, a filled and a muted
+    // column where the editor places them, and the save panel (hidden until shown) over all of it.
+    struct ComponentStage : public juce::Component
+    {
+        static constexpr int columnWidth = 181, columnHeight = 418, columnTop = 132;
+
+        ComponentStage (VelmoraFxAudioProcessor& processorToUse, VelmoraLookAndFeel& lf)
+            : processor (processorToUse), toolbar (lf, processor), savePanel (lf)
+        {
+            setLookAndFeel (&lf);
+            setSize (1180, 560);
+
+            testsupport::resetToDefaults (processor);
+            setSlotAsChosen (1, ModuleType::galaxy);
+            setSlotAsChosen (2, ModuleType::tape);
+            testsupport::setNormalised (processor, muteParamId (2), 1.0f);
+
+            addAndMakeVisible (toolbar);
+            toolbar.setBounds (16, 71, 268, 56);
+            addChildComponent (savePanel);
+
+            for (int slot = 0; slot < (int) columns.size(); ++slot)
+            {
+                columns[(size_t) slot] = std::make_unique<ModuleColumn> (processor.apvts, lf, slot);
+                addAndMakeVisible (*columns[(size_t) slot]);
+                columns[(size_t) slot]->setBounds (16 + slot * (columnWidth + 12), columnTop, columnWidth, columnHeight);
+            }
+
+            savePanel.setBounds (getLocalBounds());
+        }
+
+        ~ComponentStage() override { setLookAndFeel (nullptr); }
+
+        // The slot as the type menu leaves it: the type and its defaults.
+        void setSlotAsChosen (int slot, int type)
+        {
+            const auto info = getModuleInfo (type);
+            testsupport::setSlot (processor, slot, type, info.defaultAmount, info.defaultP1, info.defaultP2,
+                                  info.defaultStyle);
+        }
+
+        void showSavePanel()
+        {
+            savePanel.show (processor.getProgramName (processor.getCurrentProgram()));
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xffb0a794)); }
+
+        VelmoraFxAudioProcessor& processor;
+        Toolbar toolbar;
+        SavePresetPanel savePanel;
+        std::array<std::unique_ptr<ModuleColumn>, 3> columns;
+    };
 }
 
 TEST (EditorPicture, writesThePixelArtSheet)
@@ -120,16 +199,30 @@ TEST (EditorPicture, writesThePixelArtSheet)
         drawTextSamples (g, lf, 340);
     }
 
-    const auto file = juce::File (KIVO_BUILD_DIR).getChildFile ("pictures/editor-foundations.png");
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    file.deleteFile();
+    writePicture (sheet, "editor-foundations.png");
+}
+
+TEST (EditorPicture, writesTheComponentSheet)
+{
+    VelmoraLookAndFeel lf;
+    VelmoraFxAudioProcessor processor;
+    ComponentStage stage (processor, lf);
+
+    ASSERT_TRUE (stage.columns[0]->isEmpty);
+    ASSERT_EQ (stage.columns[1]->currentType, ModuleType::galaxy);
+    ASSERT_TRUE (stage.columns[2]->mutedShown);
+
+    // The stage as it stands, and below it the same stage with the save panel open.
+    constexpr int gap = 8;
+    juce::Image sheet (juce::Image::ARGB, stage.getWidth(), 2 * stage.getHeight() + gap, true);
     {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, out));
+        juce::Graphics g (sheet);
+        g.fillAll (background);
+        paintAt (g, stage, 0, 0);
+        stage.showSavePanel();
+        ASSERT_TRUE (stage.savePanel.isVisible());
+        paintAt (g, stage, 0, stage.getHeight() + gap);
     }
 
-    const auto readBack = juce::ImageFileFormat::loadFrom (file);
-    EXPECT_EQ (readBack.getBounds(), sheet.getBounds());
-    std::cout << "picture: " << file.getFullPathName() << std::endl;
+    writePicture (sheet, "editor-components.png");
 }
