@@ -4,6 +4,7 @@
 
 #include "ProcessorFixture.h"
 #include "editor/PluginEditor.h"
+#include "editor/SlotRecords.h"
 
 #include <array>
 #include <memory>
@@ -23,10 +24,9 @@ namespace
         Rack rack {};
         for (int slot = 0; slot < numSlots; ++slot)
         {
-            const juce::String ids[] = { typeParamId (slot), amountParamId (slot), p1ParamId (slot),
-                                         p2ParamId (slot), styleParamId (slot), muteParamId (slot) };
-            for (int field = 0; field < 6; ++field)
-                rack[(size_t) (slot * 6 + field)] = p.apvts.getParameter (ids[field])->getValue();
+            const auto ids = slotParameterIds (slot);
+            for (size_t field = 0; field < ids.size(); ++field)
+                rack[(size_t) slot * 6 + field] = p.apvts.getParameter (ids[field])->getValue();
         }
         return rack;
     }

@@ -5,6 +5,7 @@
 #include "EditorParameterProbes.h"
 #include "ProcessorFixture.h"
 #include "editor/PluginEditor.h"
+#include "editor/SlotRecords.h"
 
 #include <array>
 #include <memory>
@@ -20,18 +21,12 @@ namespace
     using Record = std::array<float, 6>;    // type, amount, p1, p2, style, mute
     using Rack = std::array<Record, numSlots>;
 
-    std::array<juce::String, 6> idsOf (int slot)
-    {
-        return { typeParamId (slot), amountParamId (slot), p1ParamId (slot),
-                 p2ParamId (slot), styleParamId (slot), muteParamId (slot) };
-    }
-
     Rack rackOf (VelmoraFxAudioProcessor& p)
     {
         Rack rack {};
         for (int slot = 0; slot < numSlots; ++slot)
         {
-            const auto ids = idsOf (slot);
+            const auto ids = slotParameterIds (slot);
             for (size_t field = 0; field < 6; ++field)
                 rack[(size_t) slot][field] = p.apvts.getParameter (ids[field])->getValue();
         }
@@ -203,7 +198,7 @@ TEST_F (RackOperations, rollThenUndoBringsBackEveryValue)
         for (size_t field = 0; field < 6; ++field)
         {
             const auto& write = writes[writes.size() - 36 + (size_t) slot * 6 + field];
-            EXPECT_EQ (write.first, idsOf (slot)[field]);
+            EXPECT_EQ (write.first, slotParameterIds (slot)[field]);
             EXPECT_EQ (write.second, before[(size_t) slot][field]);
         }
     EXPECT_TRUE (log.writesAreCompleteGestures());
@@ -358,7 +353,7 @@ TEST_F (RackOperations, movingASlotShiftsTheOthersAndTakesItsMuteAlong)
         ASSERT_EQ (writes.size(), 36u);
         for (size_t i = 0; i < 36; ++i)
         {
-            EXPECT_EQ (writes[i].first, idsOf ((int) i / 6)[i % 6]);
+            EXPECT_EQ (writes[i].first, slotParameterIds ((int) i / 6)[i % 6]);
             EXPECT_EQ (writes[i].second, after[i / 6][i % 6]);
         }
         EXPECT_TRUE (log.writesAreCompleteGestures());
