@@ -75,3 +75,22 @@ namespace fastmath
         return (n & 1) != 0 ? -s : s;
     }
 }
+
+namespace moduledsp
+{
+    // The two forms of the per-sample functions. A module that uses the approximations runs its inner
+    // loop through one of these, so the exact form stays available as a reference to compare against.
+    struct FastMath
+    {
+        static float tanh (float x) { return fastmath::fastTanh (x); }
+        static float exp (float x) { return fastmath::fastExp (x); }
+        static float sin (float x) { return fastmath::fastSin (x); }
+    };
+
+    struct ExactMath
+    {
+        static float tanh (float x) { return std::tanh (x); }
+        static float exp (float x) { return std::exp (x); }
+        static float sin (float x) { return std::sin (x); }
+    };
+}
