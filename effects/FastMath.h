@@ -40,10 +40,10 @@ namespace fastmath
     }
 
     // tanh x: an odd Taylor polynomial below |x| = 0.25, where 1 - 2 / (e^2|x| + 1) would lose
-    // relative precision, and that form above; |x| is held at 9, where tanh is 1 to float precision.
+    // relative precision, and that form above; |x| is held at 10, where tanh rounds to 1 in float.
     inline float fastTanh (float x)
     {
-        const float a = std::fabs (x) > 9.0f ? 9.0f : std::fabs (x);
+        const float a = std::fabs (x) > 10.0f ? 10.0f : std::fabs (x);
         const float large = 1.0f - 2.0f / (fastExp (2.0f * a) + 1.0f);
         const float a2 = a * a;
         float p = 1382.0f / 155925.0f;
