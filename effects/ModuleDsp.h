@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
+#include "effects/Smoother.h"
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -9,7 +10,7 @@
 // Signal-processing building blocks shared by the effect modules.
 namespace moduledsp
 {
-    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using Smoother = smoothing::Linear;
 
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
 

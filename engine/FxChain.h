@@ -14,13 +14,13 @@ public:
 
     EffectSlot slots[numSlots];
     LookaheadLimiter limiter;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 1.0f };
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mix { 1.0f };
+    smoothing::Linear outputGain { 1.0f };
+    smoothing::Linear mix { 1.0f };
     juce::AudioBuffer<float> dryBuffer;
     juce::dsp::StateVariableTPTFilter<float> lowCutFilter;
     juce::dsp::StateVariableTPTFilter<float> highCutFilter;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> lowCutHz { 20.0f };
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> highCutHz { 20000.0f };
+    smoothing::Multiplicative lowCutHz { 20.0f };
+    smoothing::Multiplicative highCutHz { 20000.0f };
     float lowCutTargetHz = 20.0f;
     float highCutTargetHz = 20000.0f;
     bool lowCutOn = false;

@@ -1,6 +1,7 @@
 #include "engine/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "engine/HostTempo.h"
 
 #include <functional>
 
@@ -118,14 +119,16 @@ void VelmoraFxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     holdMaximum (inputPeak, magnitude (buffer));
 
     // A block longer than the prepared maximum runs as consecutive chunks, each no longer than the
-    // buffers sized in prepareToPlay; the host position advances with each chunk.
+    // buffers sized in prepareToPlay; the host position advances with each chunk at the tempo the
+    // modules run at.
     if (numSamples <= preparedBlockSize)
     {
         processChunk (buffer, position);
     }
     else
     {
-        const double quartersPerSample = position.isPlaying ? position.bpm / (60.0 * preparedSampleRate) : 0.0;
+        const double quartersPerSample =
+            position.isPlaying ? hosttempo::effectiveBpm (position.bpm) / (60.0 * preparedSampleRate) : 0.0;
         for (int start = 0; start < numSamples; start += preparedBlockSize)
         {
             juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,

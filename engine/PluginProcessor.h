@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/Smoother.h"
 #include "engine/FxChain.h"
 #include "engine/Parameters.h"
 #include <atomic>
@@ -56,7 +57,7 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     FxChain chain;
     int currentProgram = 0;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassGain { 1.0f };
+    smoothing::Linear bypassGain { 1.0f };
     juce::AudioBuffer<float> bypassDryBuffer;
     // Meters held since the editor last read them: the largest input and output peaks and the lowest limiter
     // gain (1 = no reduction). A reader swaps in the neutral value (0, 0 and 1) as it reads.

@@ -1,17 +1,31 @@
 #include "engine/StateXml.h"
 
+#include <string>
+#include <vector>
+
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <sys/stat.h>
 #endif
 
 namespace
 {
+    // A stretch of the text: the leading zeros of a numeric character reference.
+    struct Span
+    {
+        const char* start;
+        size_t length;
+    };
+
     // A single forward pass over the text that follows the parser's own reading of a document and
     // accepts only a plain subset of it, counting the nesting depth on the way. It never recurses.
     class ShapeCheck
     {
     public:
         ShapeCheck (const char* text, size_t numBytes) : pos (text), end (text + numBytes) {}
+
+        // The leading zeros of the numeric references met so far. The parser reads at most 8 hex or 12
+        // decimal digits of a reference, so the zeros are dropped before it sees the text.
+        std::vector<Span> leadingZeros;
 
         bool run()
         {
@@ -178,7 +192,7 @@ namespace
         }
 
         // "&name;", "&#digits;" or "&#xhex;" naming a character other than zero, a surrogate or a
-        // value beyond Unicode.
+        // value beyond Unicode. A numeric reference may have any number of leading zeros.
         bool skipReference()
         {
             ++pos;
@@ -188,6 +202,12 @@ namespace
                 const bool hex = at ('x') || at ('X');
                 if (hex)
                     ++pos;
+
+                const auto* zeros = pos;
+                while (at ('0'))
+                    ++pos;
+                if (pos != zeros)
+                    leadingZeros.push_back ({ zeros, (size_t) (pos - zeros) });
 
                 juce::int64 value = 0;
                 int digits = 0;
@@ -283,6 +303,83 @@ namespace
             removeTextElements (*child);
     }
 
+    // The length of the text up to its first zero byte (the framework's strings end there) when the text
+    // is small, valid UTF-8 and plainly shaped, else zero. leadingZeros receives the zeros to drop.
+    size_t plainLength (const char* utf8, size_t numBytes, std::vector<Span>& leadingZeros)
+    {
+        if (utf8 == nullptr || numBytes == 0 || numBytes > statexml::maxTextBytes)
+            return 0;
+
+        if (const auto* zero = static_cast<const char*> (std::memchr (utf8, 0, numBytes)))
+            numBytes = (size_t) (zero - utf8);
+
+        // Invalid UTF-8 would let the parser's character steps run past the end of the text.
+        if (numBytes == 0 || ! juce::CharPointer_UTF8::isValidString (utf8, (int) numBytes))
+            return 0;
+
+        ShapeCheck check (utf8, numBytes);
+        if (! check.run())
+            return 0;
+
+        leadingZeros = std::move (check.leadingZeros);
+        return numBytes;
+    }
+
+    // The text without the given spans, which lie in order inside it.
+    juce::String withoutSpans (const char* utf8, size_t numBytes, const std::vector<Span>& spans)
+    {
+        if (spans.empty())
+            return juce::String::fromUTF8 (utf8, (int) numBytes);
+
+        std::string kept;
+        kept.reserve (numBytes);
+        const auto* from = utf8;
+        for (const auto& span : spans)
+        {
+            kept.append (from, span.start);
+            from = span.start + span.length;
+        }
+        kept.append (from, utf8 + numBytes);
+        return juce::String::fromUTF8 (kept.data(), (int) kept.size());
+    }
+
+    // Text after a UTF-16 byte-order mark, in the byte order the mark gave, re-encoded as UTF-8. False
+    // for an odd number of bytes or a surrogate without its partner.
+    bool utf16ToUtf8 (const juce::uint8* bytes, size_t numBytes, bool bigEndian, std::string& utf8)
+    {
+        if (numBytes % 2 != 0)
+            return false;
+
+        auto unitAt = [&] (size_t i)
+        {
+            return bigEndian ? (juce::uint32) (bytes[i] << 8 | bytes[i + 1]) : (juce::uint32) (bytes[i] | bytes[i + 1] << 8);
+        };
+        auto isHigh = [] (juce::uint32 unit) { return unit >= 0xd800 && unit <= 0xdbff; };
+        auto isLow = [] (juce::uint32 unit) { return unit >= 0xdc00 && unit <= 0xdfff; };
+
+        utf8.reserve (numBytes / 2 * 3);
+        for (size_t i = 0; i < numBytes; i += 2)
+        {
+            auto c = unitAt (i);
+            if (isLow (c))
+                return false;
+
+            if (isHigh (c))
+            {
+                if (i + 2 >= numBytes || ! isLow (unitAt (i + 2)))
+                    return false;
+                c = 0x10000 + ((c - 0xd800) << 10) + (unitAt (i + 2) - 0xdc00);
+                i += 2;
+            }
+
+            char encoded[4];
+            juce::CharPointer_UTF8 writer (encoded);
+            writer.write ((juce::juce_wchar) c);
+            utf8.append (encoded, writer.getAddress());
+        }
+        return true;
+    }
+
     bool isOrdinaryFile (const juce::File& file)
     {
        #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
@@ -299,26 +396,18 @@ namespace statexml
 {
     bool isPlainDocument (const char* utf8, size_t numBytes)
     {
-        if (utf8 == nullptr || numBytes == 0 || numBytes > maxTextBytes)
-            return false;
-
-        // The framework's strings end at the first zero byte, and so does the text.
-        if (const auto* zero = static_cast<const char*> (std::memchr (utf8, 0, numBytes)))
-            numBytes = (size_t) (zero - utf8);
-
-        // Invalid UTF-8 would let the parser's character steps run past the end of the text.
-        if (numBytes == 0 || ! juce::CharPointer_UTF8::isValidString (utf8, (int) numBytes))
-            return false;
-
-        return ShapeCheck (utf8, numBytes).run();
+        std::vector<Span> leadingZeros;
+        return plainLength (utf8, numBytes, leadingZeros) > 0;
     }
 
     std::unique_ptr<juce::XmlElement> parse (const char* utf8, size_t numBytes)
     {
-        if (! isPlainDocument (utf8, numBytes))
+        std::vector<Span> leadingZeros;
+        const auto length = plainLength (utf8, numBytes, leadingZeros);
+        if (length == 0)
             return {};
 
-        auto xml = juce::parseXML (juce::String::fromUTF8 (utf8, (int) numBytes));
+        auto xml = juce::parseXML (withoutSpans (utf8, length, leadingZeros));
         if (xml != nullptr)
             removeTextElements (*xml);
         return xml;
@@ -350,13 +439,25 @@ namespace statexml
         // Read one byte past the limit, so a file that grew since its size was taken is still refused.
         juce::MemoryBlock bytes;
         in.readIntoMemoryBlock (bytes, (ssize_t) maxTextBytes + 1);
+        const auto size = bytes.getSize();
+        if (size > maxTextBytes)
+            return {};
 
         const auto* text = static_cast<const char*> (bytes.getData());
-        auto size = bytes.getSize();
         if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
+            return parse (text + 3, size - 3);
+
+        // UTF-16 with its mark, in either byte order, becomes UTF-8 first; the decoded text meets the
+        // same size limit in parse.
+        const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+        const bool littleEndianMark = size >= 2 && data[0] == 0xff && data[1] == 0xfe;
+        const bool bigEndianMark = size >= 2 && data[0] == 0xfe && data[1] == 0xff;
+        if (littleEndianMark || bigEndianMark)
         {
-            text += 3;
-            size -= 3;
+            std::string utf8;
+            if (! utf16ToUtf8 (data + 2, size - 2, bigEndianMark, utf8))
+                return {};
+            return parse (utf8.data(), utf8.size());
         }
 
         return parse (text, size);

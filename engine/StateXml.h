@@ -8,6 +8,8 @@
 // parser recurses once per nesting level, trusts its input to be valid UTF-8 and honours a DTD's
 // entities, so text reaches it only when it is small, valid UTF-8, free of a DTD and plainly shaped:
 // quoted attributes without '<', well-formed references, and elements nested no deeper than a limit.
+// The parser reads only a few digits of a numeric reference, so leading zeros are dropped before it
+// reads the text.
 namespace statexml
 {
     // Limits for any one state text or preset file. A real state is about 2.5 KB and two levels deep.
@@ -27,6 +29,8 @@ namespace statexml
     std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes);
 
     // The document element of a preset file, read only when it is an ordinary file no larger than the
-    // limit; a UTF-8 byte-order mark is skipped. nullptr for anything else.
+    // limit; a UTF-8 byte-order mark is skipped, and text after a UTF-16 byte-order mark (either byte
+    // order) is decoded to UTF-8 first. nullptr for anything else, UTF-16 with an odd number of bytes or
+    // an unpaired surrogate among it.
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 }

@@ -240,6 +240,36 @@ TEST (HostContract, LongerBlocksThanPreparedMatchSmallerBlocks)
     EXPECT_TRUE (identical (longBlock, pieces));
 }
 
+TEST (HostContract, LongBlockChunksAdvanceThePositionAtTheModulesTempo)
+{
+    // A host tempo of 1 bpm or less runs the modules at 120 bpm, and the chunks of a long block move on at it.
+    const std::pair<double, double> tempos[] = { { 0.0, 120.0 }, { 1.0, 120.0 }, { -40.0, 120.0 }, { 93.0, 93.0 } };
+    constexpr double rate = 48000.0;
+    constexpr int prepared = 256, blockLength = 1000, lastChunkStart = 768;
+
+    for (const auto& [hostBpm, moduleBpm] : tempos)
+    {
+        auto p = makeProcessor (rate, prepared);
+        setSlot (*p, 0, ModuleType::halfTime, 0.6f, 0.4f, 0.7f, 0);
+        ManualPlayHead head;
+        head.bpm = hostBpm;
+        head.ppq = 7.9;
+        head.playing = true;
+        p->setPlayHead (&head);
+
+        juce::AudioBuffer<float> buffer (2, blockLength);
+        fillSine (buffer, 440.0, rate);
+        processBlock (*p, buffer);
+
+        const double quartersPerSample = moduleBpm / 60.0 / rate;
+        const HalfTime& h = p->chain.slots[0].halfTime;
+        EXPECT_EQ (h.bpm, moduleBpm) << hostBpm;
+        EXPECT_NEAR (h.ppq, 7.9 + lastChunkStart * quartersPerSample, 1.0e-12) << hostBpm << ": the last chunk's position";
+        EXPECT_NEAR (h.beatPosition, 7.9 + blockLength * quartersPerSample, 1.0e-9) << hostBpm << ": the block's end";
+        p->setPlayHead (nullptr);
+    }
+}
+
 TEST (HostContract, RepeatedPreparationAtChangingRatesAndSizes)
 {
     VelmoraFxAudioProcessor p;
