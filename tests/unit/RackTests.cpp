@@ -61,6 +61,27 @@ TEST (LevelMatching, RampsAcrossTheBlockAndHoldsOnSilence)
     EXPECT_FLOAT_EQ (slot.autoGain, g) << "an empty block leaves the gain unchanged";
 }
 
+TEST (LevelMatching, RampIsTheSameOnEveryChannelAcrossLongBlocks)
+{
+    for (int blockSize : { 255, 256, 700, 4096 })
+    {
+        EffectSlot slot;
+        slot.sampleRate = 48000.0;
+        slot.autoGainPrev = slot.autoGain = 0.5f;
+        juce::AudioBuffer<float> ones (2, blockSize);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (ones.getWritePointer (c), 1.0f, blockSize);
+        slot.applyAutoGain (ones, 2, blockSize, 4.0 * 2.0 * blockSize);  // the module halved a level of 2
+
+        const float g = slot.autoGain;
+        ASSERT_GT (g, 0.5f);
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < blockSize; ++k)
+                ASSERT_EQ (ones.getSample (c, k), 0.5f + ((float) k / (float) blockSize) * (g - 0.5f))
+                    << blockSize << " samples, channel " << c << ", sample " << k;
+    }
+}
+
 //==== Slots ===============================================================================
 
 TEST (Slots, EmptyAndMutedSlotsLeaveTheBlockBitIdentical)
