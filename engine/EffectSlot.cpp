@@ -5,13 +5,25 @@ namespace
     float unit (float v) { return juce::jlimit (0.0f, 1.0f, v); }
 }
 
+// The squares are worked out eight at a time (vectorised) and then added one by one in sample order,
+// so the sum rounds exactly as a plain running sum does.
 double sumOfSquares (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
+    constexpr int group = 8;
     double sum = 0.0;
     for (int c = 0; c < numChannels; ++c)
     {
         const float* x = buffer.getReadPointer (c);
-        for (int i = 0; i < numSamples; ++i)
+        int i = 0;
+        for (; i + group <= numSamples; i += group)
+        {
+            double squares[group];
+            for (int k = 0; k < group; ++k)
+                squares[k] = (double) x[i + k] * (double) x[i + k];
+            for (int k = 0; k < group; ++k)
+                sum += squares[k];
+        }
+        for (; i < numSamples; ++i)
             sum += (double) x[i] * (double) x[i];
     }
     return sum;
@@ -155,14 +167,16 @@ void EffectSlot::process (juce::AudioBuffer<float>& buffer)
     if (selected == nullptr || mute)
         return;
 
+    // The tremolo runs without level matching, so its input level is not measured either.
+    const bool matchLevel = type != ModuleType::tremolo;
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
-    const double inputSumOfSquares = sumOfSquares (buffer, numChannels, numSamples);
+    const double inputSumOfSquares = matchLevel ? sumOfSquares (buffer, numChannels, numSamples) : 0.0;
 
     writeControls();
     selected->process (buffer);
 
-    if (type != ModuleType::tremolo)
+    if (matchLevel)
         applyAutoGain (buffer, numChannels, numSamples, inputSumOfSquares);
 }
 
@@ -178,11 +192,23 @@ void EffectSlot::applyAutoGain (juce::AudioBuffer<float>& buffer, int numChannel
     const float tau = autoGain > target ? 0.03f : 0.35f;
     autoGain += (1.0f - std::exp (-((float) numSamples / (float) sampleRate) / tau)) * (target - autoGain);
 
-    for (int c = 0; c < numChannels; ++c)
+    // The gain ramps from the last block's value to the new one; the ramp is the same for every channel.
+    const float from = autoGainPrev;
+    const float change = autoGain - autoGainPrev;
+    const float length = (float) numSamples;
+    constexpr int chunk = 256;
+    float ramp[chunk];
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        float* x = buffer.getWritePointer (c);
-        for (int k = 0; k < numSamples; ++k)
-            x[k] *= autoGainPrev + ((float) k / (float) numSamples) * (autoGain - autoGainPrev);
+        const int n = juce::jmin (chunk, numSamples - start);
+        for (int k = 0; k < n; ++k)
+            ramp[k] = from + ((float) (start + k) / length) * change;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float* x = buffer.getWritePointer (c) + start;
+            for (int k = 0; k < n; ++k)
+                x[k] *= ramp[k];
+        }
     }
     autoGainPrev = autoGain;
 }

@@ -16,6 +16,7 @@
 #include "effects/HalfTime.h"
 #include "effects/Exciter.h"
 #include "effects/Sampler.h"
+#include "engine/HostTempo.h"
 #include "engine/ModuleType.h"
 
 // Sum of x^2 over the first numChannels channels and numSamples samples, accumulated in double.
@@ -70,7 +71,7 @@ private:
     void writeControls();
 
     // Host tempo as the tempo-aware modules read it.
-    double moduleBpm() const { return bpm > 1.0 ? bpm : 120.0; }
+    double moduleBpm() const { return hosttempo::effectiveBpm (bpm); }
 
     // Passes the host tempo, beat position and play state on to a tempo-aware module.
     template <typename Module>

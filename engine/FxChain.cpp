@@ -1,6 +1,77 @@
 #include "engine/FxChain.h"
 #include "effects/ModuleDsp.h"
 
+void CutFilter::prepare (double newSampleRate, bool isHighPass)
+{
+    sampleRate = newSampleRate;
+    highPassOutput = isHighPass;
+    cutoffHz = -1.0f;
+    reset();
+}
+
+void CutFilter::reset()
+{
+    for (int c = 0; c < 2; ++c)
+        s1[c] = s2[c] = 0.0f;
+}
+
+void CutFilter::setCutoffFrequency (float hz)
+{
+    if (hz == cutoffHz)
+        return;
+    cutoffHz = hz;
+    const float resonance = static_cast<float> (1.0 / std::sqrt (2.0));
+    g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * hz / sampleRate));
+    R2 = static_cast<float> (1.0 / resonance);
+    h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
+}
+
+void CutFilter::process (juce::AudioBuffer<float>& buffer, int channels, int numSamples)
+{
+    float* const* x = buffer.getArrayOfWritePointers();
+    if (highPassOutput)
+        run<true> (x, juce::jmin (2, channels), numSamples);
+    else
+        run<false> (x, juce::jmin (2, channels), numSamples);
+}
+
+template <bool highPass>
+void CutFilter::run (float* const* x, int channels, int numSamples)
+{
+    const float gR2 = g + R2;
+    const auto step = [this, gR2] (float input, float& ls1, float& ls2)
+    {
+        const float yHP = h * (input - ls1 * gR2 - ls2);
+        const float yBP = yHP * g + ls1;
+        ls1 = yHP * g + yBP;
+        const float yLP = yBP * g + ls2;
+        ls2 = yBP * g + yLP;
+        return highPass ? yHP : yLP;
+    };
+
+    float a1 = s1[0], a2 = s2[0], b1 = s1[1], b2 = s2[1];
+    if (channels == 2)
+    {
+        float* left = x[0];
+        float* right = x[1];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = step (left[i], a1, a2);
+            right[i] = step (right[i], b1, b2);
+        }
+    }
+    else if (channels == 1)
+    {
+        float* mono = x[0];
+        for (int i = 0; i < numSamples; ++i)
+            mono[i] = step (mono[i], a1, a2);
+    }
+    s1[0] = a1;
+    s2[0] = a2;
+    s1[1] = b1;
+    s2[1] = b2;
+}
+
 void FxChain::prepare (double newSampleRate, int maximumBlockSize, int newNumChannels)
 {
     sampleRate = newSampleRate;
@@ -24,10 +95,11 @@ void FxChain::prepare (double newSampleRate, int maximumBlockSize, int newNumCha
     mix.reset (sampleRate, 0.02);
     moduledsp::sizeBuffer (dryBuffer, numChannels, maximumBlockSize);
 
-    lowCutFilter.prepare (spec);
-    lowCutFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    highCutFilter.prepare (spec);
-    highCutFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    moduledsp::ensureSize (gainValues, maximumBlockSize);
+    moduledsp::ensureSize (mixValues, maximumBlockSize);
+
+    lowCutFilter.prepare (sampleRate, true);
+    highCutFilter.prepare (sampleRate, false);
     lowCutHz.reset (sampleRate, 0.03);
     highCutHz.reset (sampleRate, 0.03);
 }
@@ -58,29 +130,43 @@ void FxChain::process (juce::AudioBuffer<float>& buffer)
     limiter.process (buffer, numSamples);
 }
 
+// wet = g * wet * m + (1 - m) * dry per sample, with constants once both smoothers have settled.
 void FxChain::applyTrimAndMix (juce::AudioBuffer<float>& buffer, int channels, int numSamples)
 {
-    for (int i = 0; i < numSamples; ++i)
+    if (! outputGain.isSmoothing() && ! mix.isSmoothing())
     {
-        const float g = outputGain.getNextValue();
-        const float m = mix.getNextValue();
+        const float g = outputGain.getTargetValue();
+        const float m = mix.getTargetValue();
+        const float dryGain = 1.0f - m;
         for (int c = 0; c < channels; ++c)
         {
-            float& wet = buffer.getWritePointer (c)[i];
-            wet = ((g * wet) * m) + ((1.0f - m) * dryBuffer.getSample (c, i));
+            float* wet = buffer.getWritePointer (c);
+            const float* dry = dryBuffer.getReadPointer (c);
+            for (int i = 0; i < numSamples; ++i)
+                wet[i] = ((g * wet[i]) * m) + (dryGain * dry[i]);
         }
+        return;
+    }
+
+    float* const g = gainValues.data();
+    float* const m = mixValues.data();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        g[i] = outputGain.getNextValue();
+        m[i] = mix.getNextValue();
+    }
+    for (int c = 0; c < channels; ++c)
+    {
+        float* wet = buffer.getWritePointer (c);
+        const float* dry = dryBuffer.getReadPointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            wet[i] = ((g[i] * wet[i]) * m[i]) + ((1.0f - m[i]) * dry[i]);
     }
 }
 
-void FxChain::applyCut (juce::dsp::StateVariableTPTFilter<float>& filter, float hz, juce::AudioBuffer<float>& buffer,
-                        int channels, int numSamples)
+void FxChain::applyCut (CutFilter& filter, float hz, juce::AudioBuffer<float>& buffer, int channels, int numSamples)
 {
     const float upper = moduledsp::limitCutoff (20000.0f, sampleRate);
     filter.setCutoffFrequency (juce::jlimit (juce::jmin (20.0f, upper), upper, hz));
-    for (int c = 0; c < channels; ++c)
-    {
-        float* x = buffer.getWritePointer (c);
-        for (int i = 0; i < numSamples; ++i)
-            x[i] = filter.processSample (c, x[i]);
-    }
+    filter.process (buffer, channels, numSamples);
 }

@@ -4,6 +4,28 @@
 #include "engine/LookaheadLimiter.h"
 #include "engine/Parameters.h"
 
+// A master cut: the TPT state-variable filter of juce::dsp::StateVariableTPTFilter at its default
+// resonance, in the same arithmetic, run on the channels side by side. The coefficients are worked
+// out again only when the cutoff changes.
+class CutFilter
+{
+public:
+    void prepare (double newSampleRate, bool isHighPass);
+    void reset();
+    void setCutoffFrequency (float hz);
+    void process (juce::AudioBuffer<float>& buffer, int channels, int numSamples);
+
+private:
+    template <bool highPass>
+    void run (float* const* x, int channels, int numSamples);
+
+    double sampleRate = 44100.0;
+    bool highPassOutput = false;
+    float cutoffHz = -1.0f;
+    float g = 0.0f, h = 0.0f, R2 = 0.0f;
+    float s1[2] = {}, s2[2] = {};
+};
+
 // The whole audio path: six slots in series, then output trim, dry/wet mix, low and high cut and
 // the look-ahead limiter.
 class FxChain
@@ -17,8 +39,8 @@ public:
     smoothing::Linear outputGain { 1.0f };
     smoothing::Linear mix { 1.0f };
     juce::AudioBuffer<float> dryBuffer;
-    juce::dsp::StateVariableTPTFilter<float> lowCutFilter;
-    juce::dsp::StateVariableTPTFilter<float> highCutFilter;
+    CutFilter lowCutFilter;
+    CutFilter highCutFilter;
     smoothing::Multiplicative lowCutHz { 20.0f };
     smoothing::Multiplicative highCutHz { 20000.0f };
     float lowCutTargetHz = 20.0f;
@@ -30,6 +52,9 @@ public:
 
 private:
     void applyTrimAndMix (juce::AudioBuffer<float>& buffer, int channels, int numSamples);
-    void applyCut (juce::dsp::StateVariableTPTFilter<float>& filter, float hz, juce::AudioBuffer<float>& buffer,
-                   int channels, int numSamples);
+    void applyCut (CutFilter& filter, float hz, juce::AudioBuffer<float>& buffer, int channels, int numSamples);
+
+    // The trim and mix values of each sample while a smoother moves.
+    std::vector<float> gainValues;
+    std::vector<float> mixValues;
 };

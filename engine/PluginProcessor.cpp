@@ -177,14 +177,20 @@ void VelmoraFxAudioProcessor::crossfadeBypass (juce::AudioBuffer<float>& buffer,
 
     chain.process (buffer);
 
-    for (int s = 0; s < numSamples; ++s)
+    // The fade's gains are written out a stretch at a time, then each channel fades in its own loop.
+    constexpr int stretch = 256;
+    float gains[stretch];
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        const float g = bypassGain.getNextValue();
+        const int n = juce::jmin (stretch, numSamples - start);
+        for (int s = 0; s < n; ++s)
+            gains[s] = bypassGain.getNextValue();
         for (int c = 0; c < channels; ++c)
         {
-            const float d = bypassDryBuffer.getSample (c, s);
-            float& w = buffer.getWritePointer (c)[s];
-            w = (w - d) * g + d;
+            const float* d = bypassDryBuffer.getReadPointer (c, start);
+            float* w = buffer.getWritePointer (c, start);
+            for (int s = 0; s < n; ++s)
+                w[s] = (w[s] - d[s]) * gains[s] + d[s];
         }
     }
 }

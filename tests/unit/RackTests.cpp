@@ -61,6 +61,27 @@ TEST (LevelMatching, RampsAcrossTheBlockAndHoldsOnSilence)
     EXPECT_FLOAT_EQ (slot.autoGain, g) << "an empty block leaves the gain unchanged";
 }
 
+TEST (LevelMatching, RampIsTheSameOnEveryChannelAcrossLongBlocks)
+{
+    for (int blockSize : { 255, 256, 700, 4096 })
+    {
+        EffectSlot slot;
+        slot.sampleRate = 48000.0;
+        slot.autoGainPrev = slot.autoGain = 0.5f;
+        juce::AudioBuffer<float> ones (2, blockSize);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (ones.getWritePointer (c), 1.0f, blockSize);
+        slot.applyAutoGain (ones, 2, blockSize, 4.0 * 2.0 * blockSize);  // the module halved a level of 2
+
+        const float g = slot.autoGain;
+        ASSERT_GT (g, 0.5f);
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < blockSize; ++k)
+                ASSERT_EQ (ones.getSample (c, k), 0.5f + ((float) k / (float) blockSize) * (g - 0.5f))
+                    << blockSize << " samples, channel " << c << ", sample " << k;
+    }
+}
+
 //==== Slots ===============================================================================
 
 TEST (Slots, EmptyAndMutedSlotsLeaveTheBlockBitIdentical)
@@ -216,5 +237,47 @@ TEST (MasterSection, CutsFilterOnlyWhenOnAndStayBelowNyquist)
             EXPECT_LT (level, 0.5 * 0.7071 * 0.2) << c.rate << " " << c.probeHz;
         else
             EXPECT_NEAR (level, 0.5 * 0.7071, 0.05) << c.rate << " " << c.probeHz;
+    }
+}
+
+TEST (MasterSection, CutFiltersMatchTheFrameworkStateVariableFilterSampleForSample)
+{
+    struct Case { double rate; int channels; bool highPass; float fromHz, toHz; };
+    const Case cases[] = {
+        { 8000.0, 2, true, 20.0f, 3600.0f },   { 44100.0, 2, false, 19000.0f, 20.0f },
+        { 48000.0, 1, true, 632.46f, 632.46f }, { 192000.0, 2, false, 20.0f, 20000.0f },
+        { 96000.0, 1, false, 5000.0f, 80.0f },
+    };
+    constexpr int blockSizes[] = { 1, 512, 77, 13, 2, 400 };
+    for (const auto& c : cases)
+    {
+        CutFilter filter;
+        filter.prepare (c.rate, c.highPass);
+        juce::dsp::StateVariableTPTFilter<float> reference;
+        reference.prepare ({ c.rate, 512, (juce::uint32) c.channels });
+        reference.setType (c.highPass ? juce::dsp::StateVariableTPTFilterType::highpass
+                                      : juce::dsp::StateVariableTPTFilterType::lowpass);
+
+        juce::Random random (5);
+        juce::AudioBuffer<float> buffer (c.channels, 512), expected (c.channels, 512);
+        for (int b = 0; b < 60; ++b)
+        {
+            const int n = blockSizes[b % (int) std::size (blockSizes)];
+            const float hz = c.fromHz * std::pow (c.toHz / c.fromHz, (float) (b / 2) / 30.0f);  // holds every other block
+            fillNoise (buffer, random, 0.8f);
+            expected.makeCopyOf (buffer);
+
+            filter.setCutoffFrequency (hz);
+            filter.process (buffer, c.channels, n);
+            reference.setCutoffFrequency (hz);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    expected.setSample (ch, i, reference.processSample (ch, expected.getSample (ch, i)));
+
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i))
+                        << c.rate << " Hz, block " << b << ", channel " << ch << ", sample " << i;
+        }
     }
 }
