@@ -19,12 +19,26 @@ namespace fastmath
         return f;
     }
 
+    inline std::int32_t floatToBits (float f)
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, &f, sizeof bits);
+        return bits;
+    }
+
+    // condition ? a : b through a bit mask, so that no branch is left for the vectoriser to refuse.
+    inline float select (bool condition, float a, float b)
+    {
+        const std::int32_t mask = -(std::int32_t) condition;
+        return bitsToFloat ((floatToBits (a) & mask) | (floatToBits (b) & ~mask));
+    }
+
     // e^x for |x| <= 80: x = n ln2 + r with |r| <= ln2 / 2, e^r by its Taylor series to the 7th power,
     // 2^n built in the exponent bits.
     inline float fastExp (float x)
     {
-        x = x < -80.0f ? -80.0f : (x > 80.0f ? 80.0f : x);
-        const float k = x * 1.44269504f + (x >= 0.0f ? 0.5f : -0.5f);
+        x = select (x < -80.0f, -80.0f, select (x > 80.0f, 80.0f, x));
+        const float k = x * 1.44269504f + select (x >= 0.0f, 0.5f, -0.5f);
         const auto n = (std::int32_t) k;                         // rounds half away from zero
         const float nf = (float) n;
         const float r = (x - nf * 0.693359375f) + nf * 2.12194440e-4f; // ln2 in two parts
@@ -43,7 +57,7 @@ namespace fastmath
     // relative precision, and that form above; |x| is held at 10, where tanh rounds to 1 in float.
     inline float fastTanh (float x)
     {
-        const float a = std::fabs (x) > 10.0f ? 10.0f : std::fabs (x);
+        const float a = select (std::fabs (x) > 10.0f, 10.0f, std::fabs (x));
         const float large = 1.0f - 2.0f / (fastExp (2.0f * a) + 1.0f);
         const float a2 = a * a;
         float p = 1382.0f / 155925.0f;
@@ -52,15 +66,15 @@ namespace fastmath
         p = p * -a2 + 2.0f / 15.0f;
         p = p * -a2 + 1.0f / 3.0f;
         const float small = a - a * a2 * p;
-        const float t = a < 0.25f ? small : large;
-        return x < 0.0f ? -t : t;
+        const float t = select (a < 0.25f, small, large);
+        return select (x < 0.0f, -t, t);
     }
 
     // sin x for |x| <= 8 pi: reduced to |r| <= pi / 2 about the nearest multiple of pi, then an odd
     // Taylor polynomial to the 13th power.
     inline float fastSin (float x)
     {
-        const float k = x * 0.318309886f + (x >= 0.0f ? 0.5f : -0.5f);
+        const float k = x * 0.318309886f + select (x >= 0.0f, 0.5f, -0.5f);
         const auto n = (std::int32_t) k;
         const float nf = (float) n;
         const float r = (x - nf * 3.140625f) - nf * 9.67653590e-4f; // pi in two parts
@@ -72,7 +86,7 @@ namespace fastmath
         p = p * -r2 + 1.0f / 120.0f;
         p = p * -r2 + 1.0f / 6.0f;
         const float s = r - r * r2 * p;
-        return (n & 1) != 0 ? -s : s;
+        return select ((n & 1) != 0, -s, s);
     }
 }
 
