@@ -1,17 +1,14 @@
 #include "effects/Digital.h"
 
 using namespace moduledsp;
+using namespace blockmath;
 
 void Digital::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     numChannels = (int) spec.numChannels;
-    for (auto* filter : { &antiAlias, &smoothing })
-    {
-        filter->prepare (spec);
-        filter->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    }
-    sizeBuffer (dryCopy, numChannels, (int) spec.maximumBlockSize);
+    // No corner yet: the first sample sets one for this sample rate.
+    corner = cornerHoldLength = 0.0f;
     mix.reset (sampleRate, 0.02);
     bits.reset (sampleRate, 0.03);
     rateDivisor.reset (sampleRate, 0.03);
@@ -23,16 +20,22 @@ void Digital::reset()
     held[0] = held[1] = 0.0f;
     holdPhase = 1.0f;
     initialised = false;
-    antiAlias.reset();
-    smoothing.reset();
+    for (int c = 0; c < 2; ++c)
+    {
+        antiAlias[c].reset();
+        smoothing[c].reset();
+    }
     bits.setCurrentAndTargetValue (bits.getTargetValue());
     rateDivisor.setCurrentAndTargetValue (rateDivisor.getTargetValue());
 }
 
 void Digital::prime (const juce::AudioBuffer<float>& buffer, int n)
 {
-    antiAlias.reset();
-    smoothing.reset();
+    for (int c = 0; c < 2; ++c)
+    {
+        antiAlias[c].reset();
+        smoothing[c].reset();
+    }
     holdPhase = 1.0f;
     for (int c = 0; c < n; ++c)
         held[c] = buffer.getSample (c, 0);
@@ -41,12 +44,16 @@ void Digital::prime (const juce::AudioBuffer<float>& buffer, int n)
 
 void Digital::setCorner (float holdLength)
 {
-    // Half the reduced rate, at least 200 Hz and clear of the Nyquist frequency.
-    const float corner = limitCutoff (juce::jmax (200.0f, (float) sampleRate / holdLength * 0.5f), sampleRate);
-    if (corner == antiAlias.getCutoffFrequency())
+    if (holdLength == cornerHoldLength)
         return;
-    antiAlias.setCutoffFrequency (corner);
-    smoothing.setCutoffFrequency (corner);
+    cornerHoldLength = holdLength;
+
+    // Half the reduced rate, at least 200 Hz and clear of the Nyquist frequency.
+    const float newCorner = limitCutoff (juce::jmax (200.0f, (float) sampleRate / holdLength * 0.5f), sampleRate);
+    if (newCorner == corner)
+        return;
+    corner = newCorner;
+    coefficients = TptCoefficients::make (corner, sampleRate);
 }
 
 void Digital::process (juce::AudioBuffer<float>& buffer)
@@ -63,30 +70,51 @@ void Digital::process (juce::AudioBuffer<float>& buffer)
     const int n = stereoChannels (buffer, numChannels);
     if (! initialised)
         prime (buffer, n);
-    copyDry (dryCopy, buffer, n, numSamples);
-    float* const* channels = buffer.getArrayOfWritePointers();
+    const auto channels = stereoWritePointers (buffer, n);
+
+    // The filter states live in locals for the block; each channel is a constant index below.
+    TptState antiAliasState[2] = { antiAlias[0], antiAlias[1] };
+    TptState smoothingState[2] = { smoothing[0], smoothing[1] };
+    bool requantise = true;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const float b = bits.getNextValue();
         const float holdLength = juce::jmax (rateDivisor.getNextValue(), 1.0f);
-        const float step = 2.0f / std::pow (2.0f, b); // quantiser step over -1..1
+        // Quantiser step over -1..1, recomputed only when the depth moves.
+        const float step = stepOfBits.get (b, [] (float depth) { return 2.0f / std::pow (2.0f, depth); });
         setCorner (holdLength);
 
         const bool capture = holdPhase >= 1.0f;
         if (capture)
             holdPhase -= 1.0f;
-        holdPhase += 1.0f / holdLength;
+        holdPhase += inverseHoldLength.get (holdLength, [] (float length) { return 1.0f / length; });
+
+        requantise = requantise || capture || step != quantiserStep;
+        quantiserStep = step;
 
         const float m = mix.getNextValue();
-        for (int c = 0; c < n; ++c)
+        const auto processChannel = [&] (int c)
         {
-            const float y = antiAlias.processSample (c, channels[c][i]);
+            float& x = channels[c][i];
+            const float y = antiAliasState[c].lowPass (coefficients, x);
             if (capture)
                 held[c] = y;
-            const float q = std::round (held[c] / step) * step;
-            const float z = smoothing.processSample (c, q);
-            channels[c][i] = (1.0f - m) * dryCopy.getSample (c, i) + m * z;
-        }
+            if (requantise)
+                quantised[c] = std::round (held[c] / step) * step;
+            const float z = smoothingState[c].lowPass (coefficients, quantised[c]);
+            x = (1.0f - m) * x + m * z;
+        };
+        if (n > 0)
+            processChannel (0);
+        if (n > 1)
+            processChannel (1);
+        requantise = false;
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
+        antiAlias[c] = antiAliasState[c];
+        smoothing[c] = smoothingState[c];
     }
 }

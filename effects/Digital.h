@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/BlockMath.h"
 #include "effects/IEffect.h"
 #include "effects/ModuleDsp.h"
 
@@ -25,14 +26,18 @@ private:
     float holdPhase = 1.0f; // a new sample is taken when it is >= 1
     bool initialised = false;
     float held[2] {};
-    juce::dsp::StateVariableTPTFilter<float> antiAlias;
-    juce::dsp::StateVariableTPTFilter<float> smoothing;
+    float quantised[2] {}; // the held samples on the quantiser's grid of quantiserStep
+    float quantiserStep = 0.0f;
+
+    // Both low-passes share one corner and so one coefficient set.
+    float corner = 0.0f;
+    blockmath::TptCoefficients coefficients;
+    blockmath::TptState antiAlias[2], smoothing[2];
+    blockmath::CachedValue stepOfBits, inverseHoldLength;
+    float cornerHoldLength = 0.0f;
 
 public:
     moduledsp::Smoother mix { 0.0f };
     moduledsp::Smoother bits { 16.0f };
     moduledsp::Smoother rateDivisor { 1.0f };
-
-private:
-    juce::AudioBuffer<float> dryCopy;
 };

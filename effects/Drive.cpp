@@ -1,6 +1,7 @@
 #include "effects/Drive.h"
 
 using namespace moduledsp;
+using namespace blockmath;
 
 const Drive::Voicing Drive::voicings[5] = {
     { 0.7f,  0.06f, 1.0f, 1.0f, 1.0f,  0.92f, 30.0f, 11000.0f, 2.0f, Curve::biasedTanh },
@@ -14,9 +15,6 @@ void Drive::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     numChannels = (int) spec.numChannels;
-    sizeBuffer (dryCopy, numChannels, (int) spec.maximumBlockSize);
-    ensureSize (driveValues, (int) spec.maximumBlockSize);
-    ensureSize (mixValues, (int) spec.maximumBlockSize);
     drive.reset (sampleRate, 0.02);
     mix.reset (sampleRate, 0.02);
     reset();
@@ -33,21 +31,116 @@ void Drive::reset()
     mix.setCurrentAndTargetValue (mix.getTargetValue());
 }
 
+template <typename Math, Drive::Curve curve>
 float Drive::shape (const Voicing& v, float s)
+{
+    if constexpr (curve == Curve::biasedTanh)
+        return Math::tanh (v.bias + s);
+    else if constexpr (curve == Curve::asymmetric)
+    {
+        // k tanh (s / k) with the knee of the half s is in; tanh is odd, so for s < 0 this is the
+        // same float as -k tanh (-s / k).
+        const float knee = s >= 0.0f ? v.kneePositive : v.kneeNegative;
+        return knee * Math::tanh (s / knee);
+    }
+    else
+    {
+        const float u = Math::tanh (1.15f * s);
+        return juce::jlimit (-0.985f, 0.985f, 1.3f * u - 0.3f * u * u * u);
+    }
+}
+
+template <typename Math, Drive::Curve curve>
+void Drive::shapeChunk (const Voicing& v, ChunkArray& samples, int length)
+{
+    for (int i = 0; i < length; ++i)
+        samples[(size_t) i] = shape<Math, curve> (v, samples[(size_t) i]);
+}
+
+template <typename Math>
+void Drive::shapeChunk (const Voicing& v, ChunkArray& samples, int length)
 {
     switch (v.curve)
     {
-        case Curve::biasedTanh:
-            return std::tanh (v.bias + s);
-        case Curve::asymmetric:
-            return s >= 0.0f ? v.kneePositive * std::tanh (s / v.kneePositive)
-                             : -v.kneeNegative * std::tanh (-s / v.kneeNegative);
+        case Curve::biasedTanh: shapeChunk<Math, Curve::biasedTanh> (v, samples, length); break;
+        case Curve::asymmetric: shapeChunk<Math, Curve::asymmetric> (v, samples, length); break;
         case Curve::cubic:
-        default:
-        {
-            const float u = std::tanh (1.15f * s);
-            return juce::jlimit (-0.985f, 0.985f, 1.3f * u - 0.3f * u * u * u);
-        }
+        default:                shapeChunk<Math, Curve::cubic> (v, samples, length); break;
+    }
+}
+
+void Drive::computeGains (const Voicing& v, int length)
+{
+    for (int i = 0; i < length; ++i)
+    {
+        const float drv = drive.getNextValue();
+        float gainDb = 30.0f * v.gainScale * drv;
+        if (drv > 0.85f)
+            gainDb += 16.0f * (drv - 0.85f) / 0.15f;
+        gains[(size_t) i] = gain.get (gainDb, [] (float db) { return std::pow (10.0f, db / 20.0f); });
+        levelDivisors[(size_t) i] = v.levelFactor * drv + 1.0f;
+    }
+    for (int i = 0; i < length; ++i)
+        mixes[(size_t) i] = mix.getNextValue();
+}
+
+namespace
+{
+    // moduledsp::onePoleLowPass, one channel per lane.
+    Lanes onePoleLowPassLanes (Lanes& state, Lanes x, float a)
+    {
+        state = (x - state) * (1.0f - a) + state;
+        return state;
+    }
+}
+
+void Drive::driveChunk (const BlockSettings& settings, const StereoPointers& channels, int n, int length)
+{
+    Lanes toneLowState { toneState[0], toneState[1], 0.0f, 0.0f };
+    Lanes lowCutState { lowState[0], lowState[1], 0.0f, 0.0f };
+    for (int i = 0; i < length; ++i)
+    {
+        const Lanes x = stereoLanes (channels[0], channels[1], n > 1, i);
+        const Lanes toneLow = onePoleLowPassLanes (toneLowState, x, settings.aTone);
+        Lanes s = (x - toneLow) * settings.highGain + toneLow * settings.lowGain;
+        s -= onePoleLowPassLanes (lowCutState, s, settings.aLow);
+        s *= gains[(size_t) i];
+        driven[0][(size_t) i] = s[0];
+        driven[1][(size_t) i] = s[1];
+    }
+    for (int c = 0; c < n; ++c)
+    {
+        toneState[c] = toneLowState[c];
+        lowState[c] = lowCutState[c];
+    }
+}
+
+void Drive::finishChunk (const BlockSettings& settings, const StereoPointers& channels, int n, int length)
+{
+    // The DC blocker is moduledsp::DcBlocker's step, one channel per lane.
+    Lanes dcInput { dcState[0].x1, dcState[1].x1, 0.0f, 0.0f };
+    Lanes dcOutput { dcState[0].y1, dcState[1].y1, 0.0f, 0.0f };
+    Lanes top { topState[0], topState[1], 0.0f, 0.0f };
+    float* const x0 = channels[0];
+    float* const x1 = channels[1];
+    for (int i = 0; i < length; ++i)
+    {
+        const Lanes shaped = stereoLanes (driven[0].data(), driven[1].data(), n > 1, i) - settings.offset;
+        const Lanes z = shaped - dcInput + 0.995f * dcOutput;
+        dcInput = shaped;
+        dcOutput = z;
+
+        const float m = mixes[(size_t) i];
+        const Lanes dry = stereoLanes (x0, x1, n > 1, i);
+        const Lanes out = onePoleLowPassLanes (top, z, settings.aTop) * m / levelDivisors[(size_t) i] + (1.0f - m) * dry;
+        x0[i] = out[0];
+        if (n > 1)
+            x1[i] = out[1];
+    }
+    for (int c = 0; c < n; ++c)
+    {
+        dcState[c] = { dcInput[c], dcOutput[c] };
+        topState[c] = top[c];
     }
 }
 
@@ -58,40 +151,29 @@ void Drive::process (juce::AudioBuffer<float>& buffer)
         return;
 
     const int n = stereoChannels (buffer, numChannels);
-    copyDry (dryCopy, buffer, n, numSamples);
-    fillValues (drive, driveValues, numSamples);
-    fillValues (mix, mixValues, numSamples);
-
     const Voicing& v = voicings[juce::jlimit (0, 4, style)];
-    const float highGain = ((tone - 0.5f) * 1.3f + 1.0f) * v.highGain;
-    const float lowGain = (1.0f - (tone - 0.5f) * 0.9f) * v.lowGain;
-    const float aTone = std::exp (-4398.23f / (float) sampleRate);
-    const float aLow = onePoleCoefficient (v.lowCornerHz, sampleRate);
-    const float aTop = onePoleCoefficient (limitCutoff (v.topCornerHz, sampleRate), sampleRate);
-    const float offset = std::tanh (v.bias);
+    const BlockSettings settings { ((tone - 0.5f) * 1.3f + 1.0f) * v.highGain,
+                                   (1.0f - (tone - 0.5f) * 0.9f) * v.lowGain,
+                                   std::exp (-4398.23f / (float) sampleRate),
+                                   onePoleCoefficient (v.lowCornerHz, sampleRate),
+                                   onePoleCoefficient (limitCutoff (v.topCornerHz, sampleRate), sampleRate),
+                                   std::tanh (v.bias) };
+    const auto channels = stereoWritePointers (buffer, n);
 
-    for (int c = 0; c < n; ++c)
+    forEachChunk (numSamples, [&] (int start, int length)
     {
-        float* x = buffer.getWritePointer (c);
-        const float* dry = dryCopy.getReadPointer (c);
-
-        for (int i = 0; i < numSamples; ++i)
+        computeGains (v, length);
+        if (n == 0)
+            return;
+        const StereoPointers chunk { { channels[0] + start, n > 1 ? channels[1] + start : nullptr } };
+        driveChunk (settings, chunk, n, length);
+        for (int c = 0; c < n; ++c)
         {
-            const float drv = driveValues[(size_t) i];
-            const float m = mixValues[(size_t) i];
-
-            const float toneLow = onePoleLowPass (toneState[c], x[i], aTone);
-            float s = (x[i] - toneLow) * highGain + toneLow * lowGain;
-            s -= onePoleLowPass (lowState[c], s, aLow);
-
-            float gainDb = 30.0f * v.gainScale * drv;
-            if (drv > 0.85f)
-                gainDb += 16.0f * (drv - 0.85f) / 0.15f;
-            s *= std::pow (10.0f, gainDb / 20.0f);
-
-            const float z = dcState[c].process (shape (v, s) - offset);
-            const float top = onePoleLowPass (topState[c], z, aTop);
-            x[i] = top * m / (v.levelFactor * drv + 1.0f) + (1.0f - m) * dry[i];
+            if (exactMath)
+                shapeChunk<ExactMath> (v, driven[c], length);
+            else
+                shapeChunk<FastMath> (v, driven[c], length);
         }
-    }
+        finishChunk (settings, chunk, n, length);
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/BlockMath.h"
+#include "effects/FastMath.h"
 #include "effects/IEffect.h"
 #include "effects/ModuleDsp.h"
 
@@ -17,6 +19,7 @@ public:
 
     float tone = 0.5f;
     int style = 0;
+    bool exactMath = false; // the reference form, for comparison
     moduledsp::Smoother drive { 0.0f };
     moduledsp::Smoother mix { 0.0f };
 
@@ -29,13 +32,40 @@ private:
         Curve curve;
     };
 
+    // The block's filter coefficients and gains, fixed by the voicing, the tone and the sample rate.
+    struct BlockSettings
+    {
+        float highGain, lowGain, aTone, aLow, aTop, offset;
+    };
+
     static const Voicing voicings[5];
+
+    template <typename Math, Curve curve>
     static float shape (const Voicing& v, float s);
 
-    juce::AudioBuffer<float> dryCopy;
-    std::vector<float> driveValues, mixValues;
+    // The curve over a chunk of one channel's driven samples, in place: a pass with no feedback
+    // through it.
+    template <typename Math, Curve curve>
+    void shapeChunk (const Voicing& v, blockmath::ChunkArray& samples, int length);
+
+    template <typename Math>
+    void shapeChunk (const Voicing& v, blockmath::ChunkArray& samples, int length);
+
+    // Drive gain and level compensation per sample, shared by the channels.
+    void computeGains (const Voicing& v, int length);
+
+    // Tilt, low cut and drive gain of a chunk, both channels in lanes, into driven.
+    void driveChunk (const BlockSettings& settings, const moduledsp::StereoPointers& channels, int n, int length);
+
+    // DC blocker, top low-pass, level and blend of a chunk, both channels in lanes.
+    void finishChunk (const BlockSettings& settings, const moduledsp::StereoPointers& channels, int n, int length);
+
     moduledsp::DcBlocker dcState[2];
     float toneState[2] {};
     float lowState[2] {};
     float topState[2] {};
+    blockmath::CachedValue gain; // 10^(dB / 20), while the drive is still
+
+    // Scratch for one chunk.
+    blockmath::ChunkArray gains, mixes, levelDivisors, driven[2] {};
 };

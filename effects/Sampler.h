@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/BlockMath.h"
+#include "effects/FastMath.h"
 #include "effects/IEffect.h"
 #include "effects/ModuleDsp.h"
 
@@ -16,6 +18,9 @@ public:
     double sampleRate = 44100.0;
     int numChannels = 2;
     int style = 0;
+    // The reference form, for comparison. The fast form gives the same output bit for bit: it falls
+    // back to the reference wherever the two could round differently (see quantiserMargin).
+    bool exactMath = false;
 
 private:
     struct Voicing
@@ -23,10 +28,36 @@ private:
         float muBase, bits, ceilingHz;
     };
 
+    // The block's companding and filter settings.
+    struct BlockSettings
+    {
+        float mu, norm, step, scale, pole;
+    };
+
     static const Voicing voicings[4];
     static const Voicing& voicingOf (int style);
 
+    // The expanded value of quantiser level |index|, from the cache of the current mu and step.
+    float expandedLevel (int index, float mu, float step);
+    void useLevelsOf (float mu, float step);
+
+    template <typename Math>
+    void processBlock (const BlockSettings& settings, const moduledsp::StereoPointers& channels, int n, int numSamples);
+
+    template <typename Math>
+    void processChannel (const BlockSettings& settings, int c, float* x, int length);
+
     float lowPassState[2] {};
+
+    // Expanded levels, filled as the quantiser first meets them and kept while mu and step stay;
+    // an entry is current when its stamp equals the generation.
+    std::vector<float> levels;
+    std::vector<juce::uint32> levelStamps;
+    juce::uint32 levelGeneration = 0;
+    float levelMu = 0.0f, levelStep = 0.0f;
+
+    // Scratch for one chunk.
+    blockmath::ChunkArray amounts, drives, arguments;
 
 public:
     moduledsp::Smoother amount { 0.0f };

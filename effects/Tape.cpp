@@ -1,32 +1,25 @@
 #include "effects/Tape.h"
 
 using namespace moduledsp;
+using namespace blockmath;
 
 void Tape::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     numChannels = juce::jmin ((int) spec.numChannels, 2);
 
-    delayLine.prepare (spec);
-    delayLine.setMaximumDelayInSamples (4 + (int) std::floor (0.05 * sampleRate));
+    // Delays up to 50 ms (the read position is held there); the ring holds one sample more.
+    const int longestDelay = 4 + (int) std::floor (0.05 * sampleRate);
+    maxDelay = (float) longestDelay;
+    ringMask = prepareRings (rings, juce::nextPowerOfTwo (longestDelay + 2));
 
-    highPass.prepare (spec);
-    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    highPass.setCutoffFrequency (limitCutoff (40.0f, sampleRate));
-    toneFilter.prepare (spec);
-    toneFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    highPassCoefficients = TptCoefficients::make (limitCutoff (40.0f, sampleRate), sampleRate);
 
     // The head bump's coefficients (70 Hz, Q 0.9, +3 dB) are built here, off the audio thread.
     const auto bump = juce::dsp::IIR::Coefficients<float>::makePeakFilter (sampleRate, 70.0f, 0.9f,
                                                                             std::pow (10.0f, 0.15f));
-    for (auto& filter : headBump)
-    {
-        filter.coefficients = bump;
-        filter.reset();
-    }
+    bumpCoefficients = BiquadCoefficients::from (*bump);
 
-    sizeBuffer (dryCopy, numChannels, (int) spec.maximumBlockSize);
-    ensureSize (amountValues, (int) spec.maximumBlockSize);
     amount.reset (sampleRate, 0.02);
     attackCoefficient = followerCoefficient (sampleRate, 0.004f);
     releaseCoefficient = followerCoefficient (sampleRate, 0.15f);
@@ -36,11 +29,12 @@ void Tape::prepare (const juce::dsp::ProcessSpec& spec)
 
 void Tape::reset()
 {
-    delayLine.reset();
-    highPass.reset();
-    toneFilter.reset();
+    clearRings (rings);
     for (int c = 0; c < 2; ++c)
     {
+        writeIndex[c] = 0;
+        highPass[c].reset();
+        toneFilter[c].reset();
         headBump[c].reset();
         dcState[c].reset();
         envelope[c] = 0.0f;
@@ -52,8 +46,153 @@ void Tape::reset()
 
 void Tape::updateFilters()
 {
-    toneFilter.setCutoffFrequency (limitCutoff (6000.0f + 5000.0f * tone, sampleRate));
+    toneCoefficients = TptCoefficients::make (limitCutoff (6000.0f + 5000.0f * tone, sampleRate), sampleRate);
     filtersDirty = false;
+}
+
+void Tape::computeSharedValues (int length)
+{
+    const float rate = (float) sampleRate;
+    const float wowIncrement = 4.3982296f / rate;      // 0.7 Hz
+    const float flutterIncrement = 53.407078f / rate;  // 8.5 Hz
+
+    for (int i = 0; i < length; ++i)
+    {
+        wowPhases[(size_t) i] = wowPhase;
+        flutterPhases[(size_t) i] = flutterPhase;
+        advanceWrapped (wowPhase, wowIncrement, twoPi);
+        advanceWrapped (flutterPhase, flutterIncrement, twoPi);
+
+        const float u = amount.getNextValue();
+        const float v = 3.2f * u + 1.0f;
+        amounts[(size_t) i] = u;
+        drives[(size_t) i] = v;
+        norms[(size_t) i] = norm.get (v, [] (float d) { return 1.0f / std::tanh (d); });
+    }
+
+    const float depthMs = 1.05f * flutter + 0.05f;
+    for (int i = 0; i < length; ++i)
+    {
+        const float wobbleMs = (0.65f * std::sin (wowPhases[(size_t) i]) + 0.35f * std::sin (flutterPhases[(size_t) i])) * depthMs;
+        const float delay = juce::jlimit (0.0f, maxDelay, (6.0f + wobbleMs) * 0.001f * rate);
+        const int whole = (int) delay; // the floor, as the delay is not negative
+        delayWholes[(size_t) i] = whole;
+        delayFractions[(size_t) i] = delay - (float) whole;
+    }
+}
+
+void Tape::prepareSaturator (const StereoPointers& channels, int n, int length)
+{
+    const float* const x0 = channels[0];
+    const float* const x1 = channels[1];
+    const Lanes attack { attackCoefficient, attackCoefficient, 0.0f, 0.0f };
+    const Lanes release { releaseCoefficient, releaseCoefficient, 0.0f, 0.0f };
+    const Lanes quarter { 0.25f, 0.25f, 0.25f, 0.25f };
+    Lanes env { envelope[0], envelope[1], 0.0f, 0.0f };
+
+    for (int i = 0; i < length; ++i)
+    {
+        const Lanes x = stereoLanes (x0, x1, n > 1, i);
+
+        // followEnvelope, choosing the coefficient without a branch.
+        const Lanes level { std::abs (x[0]), std::abs (x[1]), 0.0f, 0.0f };
+        const Lanes a = level > env ? attack : release;
+        env = (1.0f - a) * level + a * env;
+
+        // Louder passages are driven less: the knee falls from 1 toward 0.6 above an envelope of 0.25
+        // (held at 0.25 below, where the knee is exactly 1).
+        const Lanes kneeEnvelope = env < quarter ? quarter : env;
+        const Lanes knee = 1.0f - 0.4f * (1.0f - 0.25f / kneeEnvelope);
+        const Lanes argument = knee * x * drives[(size_t) i];
+
+        const Lanes noise { hissNoise[0][(size_t) i], hissNoise[1][(size_t) i], 0.0f, 0.0f };
+        const Lanes h = (2.0f * noise - 1.0f) * (0.0018f * env + 0.0002f);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            saturatorInput[c][(size_t) i] = argument[c];
+            hissValues[c][(size_t) i] = h[c];
+        }
+    }
+    for (int c = 0; c < n; ++c)
+        envelope[c] = env[c];
+}
+
+void Tape::finishChunk (const StereoPointers& channels, int n, int length)
+{
+    Lanes dcInput { dcState[0].x1, dcState[1].x1, 0.0f, 0.0f };
+    Lanes dcOutput { dcState[0].y1, dcState[1].y1, 0.0f, 0.0f };
+    auto bump = gatherLanes (headBump);
+    auto low = gatherLanes (highPass);
+    auto top = gatherLanes (toneFilter);
+    const auto bumpC = bumpCoefficients;
+    const auto lowC = highPassCoefficients;
+    const auto topC = toneCoefficients;
+    const int mask = ringMask;
+    float* const left = rings[0].data();
+    float* const right = rings[1].data();
+    int w0 = writeIndex[0], w1 = writeIndex[1];
+    float* const x0 = channels[0];
+    float* const x1 = channels[1];
+
+    for (int i = 0; i < length; ++i)
+    {
+        // The saturator's output through the DC blocker (moduledsp::DcBlocker's step), plus the hiss,
+        // into the rings.
+        const Lanes s = stereoLanes (saturated[0].data(), saturated[1].data(), n > 1, i) * norms[(size_t) i];
+        const Lanes y = s - dcInput + 0.995f * dcOutput;
+        dcInput = s;
+        dcOutput = y;
+        const Lanes h { hissValues[0][(size_t) i], hissValues[1][(size_t) i], 0.0f, 0.0f };
+        const Lanes written = y + h;
+        left[w0] = written[0];
+        if (n > 1)
+            right[w1] = written[1];
+
+        // The read taps d and d + 1 samples behind the sample each ring just took.
+        const int d = delayWholes[(size_t) i];
+        const Lanes value1 { left[(w0 - d) & mask], right[(w1 - d) & mask], 0.0f, 0.0f };
+        const Lanes value2 { left[(w0 - d - 1) & mask], right[(w1 - d - 1) & mask], 0.0f, 0.0f };
+        const Lanes t = value1 + delayFractions[(size_t) i] * (value2 - value1);
+        w0 = (w0 + 1) & mask;
+        if (n > 1)
+            w1 = (w1 + 1) & mask;
+
+        const Lanes wet = top.lowPass (topC, low.highPass (lowC, bump.process (bumpC, t)));
+        const float u = amounts[(size_t) i];
+        const Lanes dry = stereoLanes (x0, x1, n > 1, i);
+        const Lanes mixed = (1.0f - u) * dry + u * wet;
+        x0[i] = mixed[0];
+        if (n > 1)
+            x1[i] = mixed[1];
+    }
+
+    for (int c = 0; c < n; ++c)
+        dcState[c] = { dcInput[c], dcOutput[c] };
+    writeIndex[0] = w0;
+    writeIndex[1] = w1;
+    scatterLanes (bump, headBump, n);
+    scatterLanes (low, highPass, n);
+    scatterLanes (top, toneFilter, n);
+}
+
+void Tape::processChunk (const StereoPointers& channels, int n, int start, int length)
+{
+    computeSharedValues (length);
+    if (n == 0)
+        return;
+
+    // The hiss draws sample by sample, channel by channel within a sample.
+    for (int i = 0; i < length; ++i)
+        for (int c = 0; c < n; ++c)
+            hissNoise[c][(size_t) i] = hiss.nextFloat();
+
+    const StereoPointers chunk { { channels[0] + start, n > 1 ? channels[1] + start : nullptr } };
+    prepareSaturator (chunk, n, length);
+    for (int c = 0; c < n; ++c)
+        for (int i = 0; i < length; ++i)
+            saturated[c][(size_t) i] = std::tanh (saturatorInput[c][(size_t) i]);
+    finishChunk (chunk, n, length);
 }
 
 void Tape::process (juce::AudioBuffer<float>& buffer)
@@ -65,40 +204,6 @@ void Tape::process (juce::AudioBuffer<float>& buffer)
         updateFilters();
 
     const int n = stereoChannels (buffer, numChannels);
-    copyDry (dryCopy, buffer, n, numSamples);
-    fillValues (amount, amountValues, numSamples);
-
-    const float rate = (float) sampleRate;
-    const float wowIncrement = 4.3982296f / rate;      // 0.7 Hz
-    const float flutterIncrement = 53.407078f / rate;  // 8.5 Hz
-    const float depthMs = 1.05f * flutter + 0.05f;
-    float* const* channels = buffer.getArrayOfWritePointers();
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float wobbleMs = (0.65f * std::sin (wowPhase) + 0.35f * std::sin (flutterPhase)) * depthMs;
-        const float delaySamples = (6.0f + wobbleMs) * 0.001f * rate;
-        advanceWrapped (wowPhase, wowIncrement, twoPi);
-        advanceWrapped (flutterPhase, flutterIncrement, twoPi);
-
-        const float u = amountValues[(size_t) i];
-        const float v = 3.2f * u + 1.0f;
-        const float norm = 1.0f / std::tanh (v);
-
-        for (int c = 0; c < n; ++c)
-        {
-            const float x = channels[c][i];
-            const float env = followEnvelope (envelope[c], x, attackCoefficient, releaseCoefficient);
-
-            // Louder passages are driven less: the knee falls from 1 toward 0.6 above an envelope of 0.25.
-            const float knee = env > 0.25f ? 1.0f - 0.4f * (1.0f - 0.25f / env) : 1.0f;
-            const float z = dcState[c].process (std::tanh (knee * x * v) * norm);
-            const float h = (2.0f * hiss.nextFloat() - 1.0f) * (0.0018f * env + 0.0002f);
-
-            delayLine.pushSample (c, z + h);
-            const float t = delayLine.popSample (c, delaySamples);
-            const float w = toneFilter.processSample (c, highPass.processSample (c, headBump[c].processSample (t)));
-            channels[c][i] = (1.0f - u) * dryCopy.getSample (c, i) + u * w;
-        }
-    }
+    const auto channels = stereoWritePointers (buffer, n);
+    forEachChunk (numSamples, [&] (int start, int length) { processChunk (channels, n, start, length); });
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "effects/BlockMath.h"
 #include "effects/IEffect.h"
 #include "effects/ModuleDsp.h"
 
 // Tape-machine colouring: level-dependent soft saturation, DC blocker, level-dependent hiss, a short
 // delay whose read time wobbles with wow and flutter, a +3 dB head bump at 70 Hz, a 40 Hz high-pass,
 // a tone low-pass, and a dry/wet blend. Amount sets both the drive and the wet share.
+// The saturator and the wobble use the library tanh and sine, not approximations: the low head bump
+// and high-pass carry float rounding noise near 1e-4, which any change in the last bit of an earlier
+// value stirs differently, so an approximation there would move the output far more than its error.
 class Tape : public IEffect
 {
 public:
@@ -25,20 +29,42 @@ public:
     bool filtersDirty = true;
 
 private:
+    // The per-sample values both channels share: amount, drive, normalisation and read position.
+    void computeSharedValues (int length);
+
+    // Envelopes, the saturator's input and the hiss of a chunk, both channels in lanes.
+    void prepareSaturator (const moduledsp::StereoPointers& channels, int n, int length);
+
+    // DC blocker, delay ring, filters and blend of a chunk, both channels in lanes.
+    void finishChunk (const moduledsp::StereoPointers& channels, int n, int length);
+
+    // Processes one chunk in passes; only the saturator's library tanh runs channel by channel.
+    void processChunk (const moduledsp::StereoPointers& channels, int n, int start, int length);
+
     float wowPhase = 0.0f, flutterPhase = 0.0f; // radians, 0 <= phase < 2 pi
     float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLine { 8192 };
-    juce::dsp::StateVariableTPTFilter<float> highPass;
-    juce::dsp::StateVariableTPTFilter<float> toneFilter;
-    juce::dsp::IIR::Filter<float> headBump[2]; // one per channel, sharing one coefficient set
+
+    // The delay: one power-of-two ring per channel, read with linear interpolation up to maxDelay.
+    std::vector<float> rings[2];
+    int ringMask = 0;
+    int writeIndex[2] {};
+    float maxDelay = 0.0f;
+
+    blockmath::TptCoefficients highPassCoefficients, toneCoefficients;
+    blockmath::BiquadCoefficients bumpCoefficients;
+    blockmath::TptState highPass[2], toneFilter[2];
+    blockmath::BiquadState headBump[2];
     moduledsp::DcBlocker dcState[2];
     float envelope[2] {};
-    juce::Random hiss;
+    blockmath::InlineRandom hiss;
+    blockmath::CachedValue norm; // 1 / tanh of the drive, while the amount is still
 
 public:
     moduledsp::Smoother amount { 0.0f };
 
 private:
-    juce::AudioBuffer<float> dryCopy;
-    std::vector<float> amountValues;
+    // Scratch for one chunk.
+    blockmath::ChunkArray amounts, drives, norms, wowPhases, flutterPhases, delayFractions;
+    std::array<int, (size_t) blockmath::chunkSize> delayWholes;
+    blockmath::ChunkArray hissNoise[2] {}, saturatorInput[2] {}, saturated[2] {}, hissValues[2] {};
 };

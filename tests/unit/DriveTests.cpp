@@ -35,6 +35,32 @@ namespace
     }
 
     double decibels (double ratio) { return 20.0 * std::log10 (ratio); }
+
+    // A test signal up to far past full scale: two detuned sweeps and noise whose level swells from
+    // silence to four, in blocks of odd lengths.
+    juce::AudioBuffer<float> swellingSweeps (double sampleRate, double seconds)
+    {
+        juce::AudioBuffer<float> buffer (2, (int) (seconds * sampleRate));
+        juce::Random noise (3);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const double t = i / sampleRate;
+                const double level = 4.0 * t / seconds;
+                const double phase = juce::MathConstants<double>::twoPi * (60.0 * t + 4000.0 * t * t) * (c == 0 ? 1.0 : 1.01);
+                buffer.setSample (c, i, (float) (level * std::sin (phase)) + 0.05f * (noise.nextFloat() - 0.5f));
+            }
+        return buffer;
+    }
+
+    double maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        double largest = 0.0;
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs ((double) a.getSample (c, i) - b.getSample (c, i)));
+        return largest;
+    }
 }
 
 TEST (Drive, SilenceGateAtTheThresholdPassesTheBlockAndFreezesState)
@@ -121,4 +147,42 @@ TEST (Drive, SlotClampsItsControls)
     EXPECT_FLOAT_EQ (slot->drive.mix.getTargetValue(), 1.0f);
     EXPECT_FLOAT_EQ (slot->drive.tone, 0.0f);
     EXPECT_EQ (slot->drive.style, 4);
+}
+
+TEST (Drive, FastCurvesStayWithinMinus100DecibelsOfTheReference)
+{
+    // The fast tanh against the library's, through the whole module: every style at the extremes of
+    // drive and tone, still and with the drive and mix moving, at three sample rates.
+    struct Setting { float drive, tone, mix; bool moving; };
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
+        for (int style = 0; style < 5; ++style)
+            for (const Setting& setting : { Setting { 0.0f, 0.0f, 1.0f, false }, Setting { 0.5f, 1.0f, 1.0f, false },
+                                            Setting { 0.9f, 0.0f, 0.6f, false }, Setting { 1.0f, 1.0f, 1.0f, false },
+                                            Setting { 1.0f, 0.5f, 1.0f, true } })
+            {
+                const auto input = swellingSweeps (rate, 0.15);
+                juce::AudioBuffer<float> outputs[2];
+                for (int form = 0; form < 2; ++form)
+                {
+                    Drive drive;
+                    drive.exactMath = form == 0;
+                    drive.style = style;
+                    drive.tone = setting.tone;
+                    drive.drive.setTargetValue (setting.drive);
+                    drive.mix.setTargetValue (setting.mix);
+                    prepare (drive, rate, 512);
+                    outputs[form].makeCopyOf (input);
+                    processInBlocks (drive, outputs[form], 301, [&] (int start)
+                    {
+                        if (setting.moving)
+                        {
+                            drive.drive.setTargetValue ((start / 301) % 2 == 0 ? 1.0f : 0.2f);
+                            drive.mix.setTargetValue ((start / 903) % 2 == 0 ? 1.0f : 0.5f);
+                        }
+                    });
+                }
+                EXPECT_LT (maxDifference (outputs[0], outputs[1]), 1.0e-5)
+                    << rate << " Hz, style " << style << ", drive " << setting.drive << ", tone " << setting.tone
+                    << (setting.moving ? ", moving" : "");
+            }
 }

@@ -1,9 +1,10 @@
 // Boom Bap (class Sampler): the default voicing's companding, quantiser step and low-pass, the level
 // count at full grit, exact silence, the dry path at amount 0, styles outside the table, channels
-// beyond the two-entry state, and the slot's mapping.
+// beyond the two-entry state, the slot's mapping, and the fast form against the reference.
 #include <gtest/gtest.h>
 #include "SlotControls.h"
 #include "TestSupport.h"
+#include "effects/BlockMath.h"
 #include <set>
 
 using namespace testsupport;
@@ -170,4 +171,81 @@ TEST (BoomBap, SlotWritesItsControls)
         EXPECT_EQ (slot->sampler.grit.getTargetValue(), c.grit);
         EXPECT_EQ (slot->sampler.tone.getTargetValue(), c.tone);
     }
+}
+
+TEST (BoomBap, FastFormGivesTheReferenceBitForBit)
+{
+    // The fast saturator and compander fall back to the reference near every rounding boundary, so
+    // the output must be the same to the bit. A slow swell of level through every quantiser step,
+    // with sweeps and noise, at every style, still and moving grit and amount, and four rates.
+    struct Setting { float amount, grit, tone; bool moving; };
+    for (const double sampleRate : { 8000.0, 44100.0, 96000.0, 192000.0 })
+        for (int style = 0; style < 5; ++style)
+            for (const Setting& setting : { Setting { 1.0f, 0.0f, 0.5f, false }, Setting { 0.4f, 0.5f, 0.0f, false },
+                                            Setting { 1.0f, 1.0f, 1.0f, false }, Setting { 0.7f, 0.5f, 0.5f, true } })
+            {
+                juce::AudioBuffer<float> input (2, (int) (0.2 * sampleRate));
+                juce::Random noise (9);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < input.getNumSamples(); ++i)
+                    {
+                        const double t = i / sampleRate;
+                        const double level = 1.5 * t / 0.2;
+                        input.setSample (c, i, (float) (level * std::sin (juce::MathConstants<double>::twoPi * (50.0 + 3000.0 * t) * t * (c == 0 ? 1.0 : 1.02)))
+                                                   + 0.01f * (noise.nextFloat() - 0.5f));
+                    }
+
+                juce::AudioBuffer<float> outputs[2];
+                for (int form = 0; form < 2; ++form)
+                {
+                    Sampler s;
+                    s.exactMath = form == 0;
+                    s.style = style;
+                    s.amount.setTargetValue (setting.amount);
+                    s.grit.setTargetValue (setting.grit);
+                    s.tone.setTargetValue (setting.tone);
+                    prepare (s, sampleRate, 512);
+                    outputs[form].makeCopyOf (input);
+                    processInBlocks (s, outputs[form], 257, [&] (int start)
+                    {
+                        if (setting.moving)
+                        {
+                            const float u = (float) start / (float) input.getNumSamples();
+                            s.grit.setTargetValue (u);
+                            s.amount.setTargetValue (1.0f - 0.6f * u);
+                        }
+                    });
+                }
+                EXPECT_TRUE (identical (outputs[0], outputs[1]))
+                    << sampleRate << " Hz, style " << style << ", grit " << setting.grit << (setting.moving ? ", moving" : "");
+            }
+}
+
+TEST (BoomBap, FastLogAndRoundingKeepTheirStatedBounds)
+{
+    // fastLog within 3.2e-7 of ln over every float of 1 <= x < 1024, where the compander calls it
+    // (1 + mu |s| with mu at most 400); the quantiser's margin counts on that bound.
+    double worst = 0.0;
+    for (float x = 1.0f; x < 1024.0f; x = std::nextafter (x, 2048.0f))
+        worst = std::max (worst, std::abs ((double) blockmath::fastLog (x) - std::log ((double) x)));
+    EXPECT_LT (worst, 3.2e-7);
+
+    // The split rounds as std::round, at and around every half up to 2^14 and at random values.
+    auto check = [] (float x)
+    {
+        const auto split = blockmath::SplitFloat::of (x);
+        ASSERT_EQ (split.rounded(), (int) std::round (x)) << x;
+        ASSERT_EQ (split.distanceFromHalf(), (float) std::abs (std::abs (x - std::trunc (x)) - 0.5)) << x;
+    };
+    for (int k = -16384; k <= 16384; ++k)
+    {
+        float x = (float) k + 0.5f;
+        for (int ulp = 0; ulp < 3; ++ulp)
+            x = std::nextafter (x, -1.0e9f);
+        for (int ulp = 0; ulp < 7; ++ulp, x = std::nextafter (x, 1.0e9f))
+            check (x);
+    }
+    juce::Random random (12);
+    for (int i = 0; i < 100000; ++i)
+        check ((random.nextFloat() - 0.5f) * 20000.0f);
 }

@@ -1,6 +1,7 @@
 #include "ModuleMeasures.h"
 #include "SlotControls.h"
 #include "AllocationCounter.h"
+#include "effects/BlockMath.h"
 
 using namespace testsupport;
 using namespace modulemeasures;
@@ -202,4 +203,56 @@ TEST (Tape, ProcessesOnlyItsPreparedChannelsUpToTwo)
 {
     Tape tape;
     expectExtraChannelsUntouched (tape, [&] { tape.amount.setTargetValue (1.0f); tape.filtersDirty = true; });
+}
+
+
+TEST (Tape, InlineFiltersAndHissGiveTheFrameworkFloats)
+{
+    // The tape's filters and hiss are written inline (the filters also one channel per lane); they
+    // must give the framework's floats, sample for sample, for the output to stay as it was.
+    using namespace blockmath;
+    const juce::dsp::ProcessSpec spec { 96000.0, 512, 2 };
+    juce::Random random (5);
+
+    for (const auto type : { juce::dsp::StateVariableTPTFilterType::lowpass, juce::dsp::StateVariableTPTFilterType::highpass })
+        for (const float cutoff : { 40.0f, 7000.0f, 43000.0f })
+        {
+            juce::dsp::StateVariableTPTFilter<float> reference;
+            reference.prepare (spec);
+            reference.setType (type);
+            reference.setCutoffFrequency (cutoff);
+            const auto coefficients = TptCoefficients::make (cutoff, spec.sampleRate);
+            TptState single;
+            TptStateOf<Lanes> lanes;
+            const bool low = type == juce::dsp::StateVariableTPTFilterType::lowpass;
+
+            for (int i = 0; i < 4000; ++i)
+            {
+                const float left = random.nextFloat() * 2.0f - 1.0f, right = random.nextFloat() - 0.5f;
+                const float expectedLeft = reference.processSample (0, left);
+                const float expectedRight = reference.processSample (1, right);
+                const auto pair = lanes.process (coefficients, Lanes { left, right, 0.0f, 0.0f });
+                ASSERT_EQ (low ? single.lowPass (coefficients, left) : single.highPass (coefficients, left), expectedLeft);
+                ASSERT_EQ ((low ? pair.lowPass : pair.highPass)[0], expectedLeft);
+                ASSERT_EQ ((low ? pair.lowPass : pair.highPass)[1], expectedRight);
+            }
+        }
+
+    juce::dsp::IIR::Filter<float> bumpReference;
+    bumpReference.coefficients = juce::dsp::IIR::Coefficients<float>::makePeakFilter (spec.sampleRate, 70.0f, 0.9f, 1.41f);
+    bumpReference.reset();
+    const auto bump = BiquadCoefficients::from (*bumpReference.coefficients);
+    BiquadState bumpState;
+    for (int i = 0; i < 4000; ++i)
+    {
+        const float x = random.nextFloat() * 2.0f - 1.0f;
+        ASSERT_EQ (bumpState.process (bump, x), bumpReference.processSample (x));
+    }
+
+    juce::Random hissReference;
+    InlineRandom hiss;
+    hissReference.setSeed (0x6b69766f);
+    hiss.setSeed (0x6b69766f);
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_EQ (hiss.nextFloat(), hissReference.nextFloat());
 }
