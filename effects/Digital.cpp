@@ -48,8 +48,9 @@ void Digital::setCorner (float holdLength)
         return;
     cornerHoldLength = holdLength;
 
-    // Half the reduced rate, at least 200 Hz and clear of the Nyquist frequency.
-    const float newCorner = limitCutoff (juce::jmax (200.0f, (float) sampleRate / holdLength * 0.5f), sampleRate);
+    // Half the reduced rate, at least 200 Hz and at most 0.49 of the rate, where the filters still work.
+    const float halfReducedRate = (float) sampleRate / holdLength * 0.5f;
+    const float newCorner = halfReducedRate < 200.0f ? 200.0f : juce::jmin (0.49f * (float) sampleRate, halfReducedRate);
     if (newCorner == corner)
         return;
     corner = newCorner;

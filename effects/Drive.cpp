@@ -156,7 +156,7 @@ void Drive::process (juce::AudioBuffer<float>& buffer)
                                    (1.0f - (tone - 0.5f) * 0.9f) * v.lowGain,
                                    std::exp (-4398.23f / (float) sampleRate),
                                    onePoleCoefficient (v.lowCornerHz, sampleRate),
-                                   onePoleCoefficient (limitCutoff (v.topCornerHz, sampleRate), sampleRate),
+                                   onePoleCoefficient (v.topCornerHz, sampleRate),
                                    std::tanh (v.bias) };
     const auto channels = stereoWritePointers (buffer, n);
 

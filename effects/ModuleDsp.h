@@ -14,7 +14,8 @@ namespace moduledsp
 
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
-    // Upper bound for every filter cutoff, kept clear of the Nyquist frequency at any sample rate.
+    // Upper bound for the corner of a filter whose form fails at or above the Nyquist frequency (the
+    // pre-warped state-variable and tangent forms): 0.45 of the rate.
     inline float limitCutoff (float hz, double sampleRate)
     {
         return juce::jmin (hz, 0.45f * (float) sampleRate);

@@ -159,7 +159,7 @@ void Sampler::process (juce::AudioBuffer<float>& buffer)
     settings.norm = std::log (1.0f + settings.mu);
     settings.step = 2.0f / std::pow (2.0f, juce::jmax (v.bits - 5.0f * g, 4.0f));
     settings.scale = 1.0f / (settings.norm * settings.step);
-    settings.pole = onePoleCoefficient (limitCutoff (2500.0f + (v.ceilingHz - 2500.0f) * t, sampleRate), sampleRate);
+    settings.pole = onePoleCoefficient (2500.0f + (v.ceilingHz - 2500.0f) * t, sampleRate);
     useLevelsOf (settings.mu, settings.step);
 
     const auto channels = stereoWritePointers (buffer, n);

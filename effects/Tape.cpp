@@ -13,7 +13,7 @@ void Tape::prepare (const juce::dsp::ProcessSpec& spec)
     maxDelay = (float) longestDelay;
     ringMask = prepareRings (rings, juce::nextPowerOfTwo (longestDelay + 2));
 
-    highPassCoefficients = TptCoefficients::make (limitCutoff (40.0f, sampleRate), sampleRate);
+    highPassCoefficients = TptCoefficients::make (40.0f, sampleRate);
 
     // The head bump's coefficients (70 Hz, Q 0.9, +3 dB) are built here, off the audio thread.
     const auto bump = juce::dsp::IIR::Coefficients<float>::makePeakFilter (sampleRate, 70.0f, 0.9f,

@@ -107,6 +107,25 @@ TEST (Digital, FullRateAndDepthPassesTheBandAtEverySampleRate)
     }
 }
 
+TEST (Digital, FullRateCornerSitsAt049OfTheRateSoTheTopOfTheBandPasses)
+{
+    // Both low-passes at 0.49 of the rate: a 20 kHz tone loses only their own slight droop.
+    const struct { double sampleRate, expectedDb; } cases[] = { { 44100.0, -0.02 }, { 48000.0, -0.001 } };
+    for (const auto& k : cases)
+    {
+        Digital digital;
+        digital.mix.setTargetValue (1.0f);
+        prepare (digital, k.sampleRate, 512);
+        juce::AudioBuffer<float> buffer (2, (int) k.sampleRate);
+        fillSine (buffer, 20000.0, k.sampleRate);
+        processInBlocks (digital, buffer, 512);
+
+        const int half = (int) k.sampleRate / 2;
+        EXPECT_NEAR (toDb (toneAmplitude (buffer, 0, half, half, 20000.0, k.sampleRate) / 0.5), k.expectedDb, 0.02)
+            << "at " << k.sampleRate << " Hz";
+    }
+}
+
 TEST (Digital, GateAtThresholdPassesTheBlockAndRestartsTheHold)
 {
     juce::Random random (5);

@@ -14,13 +14,14 @@ namespace
 {
     constexpr double rate = 44100.0;
 
-    void prepareSampler (Sampler& s, int style, float amount, float grit, float tone, int channels = 2)
+    void prepareSampler (Sampler& s, int style, float amount, float grit, float tone, int channels = 2,
+                         double sampleRate = rate)
     {
         s.style = style;
         s.amount.setTargetValue (amount);
         s.grit.setTargetValue (grit);
         s.tone.setTargetValue (tone);
-        prepare (s, rate, 4096, channels);
+        prepare (s, sampleRate, 4096, channels);
     }
 
     double sign (double v) { return v < 0.0 ? -1.0 : 1.0; }
@@ -68,6 +69,18 @@ TEST (BoomBap, DefaultVoicingCompandsWithMu216InStepsOf0_0027621AndLowPassesAt57
         ++checked;
     }
     EXPECT_GT (checked, 150);
+}
+
+TEST (BoomBap, OpenToneAt32kHzKeepsItsCeilingCorner)
+{
+    // The one-pole low-pass is stable at any corner: the 18 kHz ceiling of style 3 stays 18 kHz at
+    // 32 kHz, which leaves -0.51 dB at the Nyquist frequency.
+    Sampler s;
+    prepareSampler (s, 3, 1.0f, 0.0f, 1.0f, 1, 32000.0);
+    const auto [first, settled] = dcResponse (s, 0.1f);
+    const double pole = 1.0 - (double) first / (double) settled;
+    EXPECT_NEAR (pole, std::exp (-juce::MathConstants<double>::twoPi * 18000.0 / 32000.0), 1.0e-5);
+    EXPECT_NEAR (20.0 * std::log10 ((1.0 - pole) / (1.0 + pole)), -0.51, 0.01);
 }
 
 TEST (BoomBap, FullGritInStyleTwoQuantisesTo64Levels)
