@@ -235,3 +235,44 @@ TEST (WahSlot, WritesTheMappedControlsAndTheHostPosition)
         EXPECT_EQ (slot->wah.isPlaying, t.playing);
     }
 }
+
+// The ladder's feedback tanh is approximated; the output stays within 1e-5 of the exact form at every
+// corner of the controls, locked and free-running, at the usual rates and with input above full scale.
+TEST (Wah, FastFormStaysWithinOneHundredThousandthOfTheExactForm)
+{
+    struct Case { int style; float mix, resonance, range; bool playing; };
+    const Case cases[] = {
+        { 0, 1.0f, 1.0f, 0.0f, false }, { 1, 1.0f, 1.0f, 1.0f, true },  { 2, 1.0f, 0.0f, 1.0f, false },
+        { 3, 0.5f, 1.0f, 0.5f, true },  { 2, 1.0f, 0.6f, 0.0f, false }, { 0, 0.0f, 1.0f, 1.0f, false },
+    };
+
+    for (double sampleRate : { 44100.0, 96000.0, 192000.0 })
+    {
+        juce::Random random (3);
+        juce::AudioBuffer<float> input (2, (int) (0.5 * sampleRate));
+        fillSine (input, 220.0, sampleRate, 1.5f);
+        juce::AudioBuffer<float> noise (2, input.getNumSamples());
+        fillNoise (noise, random, 1.0f);
+        for (int c = 0; c < 2; ++c)
+            input.addFrom (c, 0, noise, c, 0, input.getNumSamples());
+
+        for (const auto& t : cases)
+        {
+            SCOPED_TRACE (testing::Message() << sampleRate << " Hz, style " << t.style << ", resonance " << t.resonance
+                                             << ", range " << t.range << (t.playing ? ", locked" : ", free"));
+            juce::AudioBuffer<float> outputs[2] = { input, input };
+            for (int form = 0; form < 2; ++form)
+            {
+                Wah wah;
+                prepare (wah, sampleRate, 512);
+                wah.exactMath = form == 1;
+                wah.style = t.style;
+                wah.mix = t.mix;
+                wah.resonance = t.resonance;
+                wah.range = t.range;
+                runWithTransport (wah, outputs[form], 512, 3.25, t.playing);
+            }
+            EXPECT_LT (maxDifference (outputs[0], 0, outputs[1], 0, input.getNumSamples()), 1.0e-5);
+        }
+    }
+}
