@@ -1,6 +1,4 @@
 #include "effects/Wah.h"
-#include "effects/FastMath.h"
-#include "effects/LowLatencyMath.h"
 
 using namespace moduledsp;
 
@@ -34,99 +32,61 @@ float Wah::lockedPhase (double q, float cyclesPerBeat)
     return (float) ((cycles - std::floor (cycles)) * juce::MathConstants<double>::twoPi);
 }
 
-void Wah::sweepChunk (int numSamples, double& q, double beatsPerSample, float freeIncrement, float cpb)
-{
-    for (int i = 0; i < numSamples; ++i)
-    {
-        if (isPlaying)
-        {
-            phases[i] = lockedPhase (q, cpb);
-        }
-        else
-        {
-            advancePhase (lfoPhase, freeIncrement);
-            phases[i] = lfoPhase;
-        }
-        q += beatsPerSample;
-    }
-
-    blockmath::sin (phases, sines, numSamples);
-
-    const float k = 0.985f * resonance;
-    const float baseHz = 90.0f + 610.0f * range;
-    // The sweep's top stays below 0.45 of the rate, which matters only at low sample rates.
-    const float maxCutoff = limitCutoff (7000.0f, sampleRate);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float fc = juce::jlimit (80.0f, maxCutoff, (0.5f * sines[i] + 0.5f) * 4600.0f + baseHz);
-        const float g = juce::jlimit (0.0f, 0.99f, 2.0f * fc / (float) sampleRate) * 1.16f;
-        sweep[i] = { (1.0f - 0.15f * g * g) * k, (g * g) * 0.35013f * (g * g), 1.0f - g };
-    }
-}
-
-template <typename Math, int numLadders>
-void Wah::runLadders (const StereoPointers& channels, int offset, int numSamples)
-{
-    float state[(size_t) numLadders][8];
-    for (int c = 0; c < numLadders; ++c)
-        std::copy (ladderState[c], ladderState[c] + 8, state[c]);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const Sweep& s = sweep[i];
-        for (int c = 0; c < numLadders; ++c)
-        {
-            float* io = channels[c] + offset;
-            const float x = io[i];
-            float v = (x - Math::tanh (state[c][7]) * s.feedback) * s.inputGain;
-
-            // Four one-pole stages with an added zero: y = v + 0.3 v[n-1] + a y[n-1].
-            for (int stage = 0; stage < 4; ++stage)
-            {
-                const float y = 0.3f * state[c][stage] + v + s.pole * state[c][4 + stage];
-                state[c][stage] = v;
-                state[c][4 + stage] = y;
-                v = y;
-            }
-
-            io[i] = (1.0f - mix) * x + mix * v;
-        }
-    }
-
-    for (int c = 0; c < numLadders; ++c)
-        std::copy (state[c], state[c] + 8, ladderState[c]);
-}
-
-template <typename Math>
-void Wah::runChunk (const StereoPointers& channels, int n, int offset, int numSamples)
-{
-    if (n == 2)
-        runLadders<Math, 2> (channels, offset, numSamples);
-    else if (n == 1)
-        runLadders<Math, 1> (channels, offset, numSamples);
-}
-
 void Wah::process (juce::AudioBuffer<float>& buffer)
 {
     const int numSamples = buffer.getNumSamples();
     const int n = stereoChannels (buffer);
 
+    const float k = 0.985f * resonance;
+    const float baseHz = 90.0f + 610.0f * range;
     const float cpb = cyclesPerBeat (style);
     const double beatsPerSecond = bpm / 60.0;
     const double beatsPerSample = beatsPerSecond / sampleRate;
     const float freeIncrement = (float) ((double) (float) (cpb * beatsPerSecond) * juce::MathConstants<double>::twoPi
                                          / sampleRate);
+    // The sweep's top stays below 0.45 of the rate, which matters only at low sample rates.
+    const float maxCutoff = limitCutoff (7000.0f, sampleRate);
     double q = ppq;
 
     const auto channels = stereoWritePointers (buffer, n);
 
-    for (int offset = 0; offset < numSamples; offset += chunkLength)
+    for (int i = 0; i < numSamples; ++i)
     {
-        const int length = juce::jmin (chunkLength, numSamples - offset);
-        sweepChunk (length, q, beatsPerSample, freeIncrement, cpb);
-        if (exactMath)
-            runChunk<ExactMath> (channels, n, offset, length);
+        float theta;
+        if (isPlaying)
+        {
+            theta = lockedPhase (q, cpb);
+        }
         else
-            runChunk<lowlatency::Math> (channels, n, offset, length);
+        {
+            advancePhase (lfoPhase, freeIncrement);
+            theta = lfoPhase;
+        }
+
+        const float fc = juce::jlimit (80.0f, maxCutoff, (0.5f * std::sin (theta) + 0.5f) * 4600.0f + baseHz);
+        const float g = juce::jlimit (0.0f, 0.99f, 2.0f * fc / (float) sampleRate) * 1.16f;
+        const float fb = (1.0f - 0.15f * g * g) * k;
+        const float inputGain = (g * g) * 0.35013f * (g * g);
+        const float a = 1.0f - g;
+
+        for (int c = 0; c < n; ++c)
+        {
+            float* state = ladderState[c];
+            const float x = channels[c][i];
+            float v = (x - std::tanh (state[7]) * fb) * inputGain;
+
+            // Four one-pole stages with an added zero: y = v + 0.3 v[n-1] + a y[n-1].
+            for (int stage = 0; stage < 4; ++stage)
+            {
+                const float y = 0.3f * state[stage] + v + a * state[4 + stage];
+                state[stage] = v;
+                state[4 + stage] = y;
+                v = y;
+            }
+
+            channels[c][i] = (1.0f - mix) * x + mix * v;
+        }
+
+        q += beatsPerSample;
     }
 }
