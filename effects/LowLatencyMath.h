@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-// Approximations for recursive loops, where the next sample waits for this one and the length of the
-// dependency chain, not the number of operations, sets the speed. Same accuracy class as FastMath.h,
-// with the polynomials evaluated in Estrin form and the range reduction done in float bits, which
-// shortens the chain by about half. Accuracy, measured over every 31st float against double precision:
+// Approximations for sample loops in which the function sits on a long dependency chain (inside a
+// recursion, or between recursive filters), so that its latency rather than its operation count sets
+// the speed. Same accuracy class as FastMath.h, with the polynomials evaluated in Estrin form and the
+// range reduction done in float bits, which shortens the chain by about half. Accuracy, measured over every 31st float against double precision:
 //   tanh  absolute error below 1.2e-7, relative error below 4.7e-7, for every finite x
 namespace lowlatency
 {
