@@ -16,6 +16,7 @@ void Chorus::prepare (const juce::dsp::ProcessSpec& spec)
     ringSize = 8192;
     ringMask = prepareRings (rings, ringSize);
     writeIndex = 0;
+    ensureSize (mixValues, (int) spec.maximumBlockSize);
     mix.reset (sampleRate, 0.02);
     reset();
 }
@@ -29,6 +30,77 @@ void Chorus::reset()
     lowPassState[0] = lowPassState[1] = 0.0f;
 }
 
+template <bool secondVoice>
+void Chorus::sweepDelays (const Sweep& sweep, int n, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        phases[0][i] = lfoPhase[0];
+        phases[1][i] = lfoPhase[1];
+        advancePhase (lfoPhase[0], sweep.increment1);
+        advancePhase (lfoPhase[1], sweep.increment2);
+    }
+
+    for (int c = 0; c < n; ++c)
+    {
+        const float offset = c == 1 ? juce::MathConstants<float>::pi : 0.0f;
+        for (int voice = 0; voice < (secondVoice ? 2 : 1); ++voice)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                arguments[i] = offset + phases[voice][i];
+            librarymath::sin (arguments, sines[voice], numSamples);
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float lfo = sweep.weight1 * sines[0][i];
+            if constexpr (secondVoice)
+                lfo = sweep.weight2 * sines[1][i] + lfo;
+            const float delayMs = juce::jmax (lfo * sweep.depthMs + sweep.baseDelayMs, 0.4f);
+            delays[c][i] = delayMs * sweep.samplesPerMs;
+        }
+    }
+}
+
+// Writes each channel's sample before reading, so the ring already holds the current sample; the read
+// interpolates linearly d samples back (pos never negative there, so its floor is its whole part).
+template <int numVoiced>
+void Chorus::runChannels (const StereoPointers& channels, int offset, int numSamples, float b)
+{
+    const float size = (float) ringSize;
+    const int mask = ringMask;
+    int w = writeIndex;
+    float state[2] = { lowPassState[0], lowPassState[1] };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float m = mixValues[(size_t) (offset + i)];
+        for (int c = 0; c < numVoiced; ++c)
+        {
+            float* io = channels[c] + offset;
+            float* ring = rings[c].data();
+            const float x = io[i];
+            ring[w] = x;
+
+            float pos = (float) w - delays[c][i];
+            while (pos < 0.0f)
+                pos += size;
+            const int whole = (int) pos;
+            const int i0 = whole & mask;
+            const float frac = pos - (float) whole;
+            const float delayed = (1.0f - frac) * ring[i0] + frac * ring[(i0 + 1) & mask];
+
+            state[c] += (delayed - state[c]) * b;
+            io[i] = (1.0f - m) * x + m * state[c];
+        }
+        w = (w + 1) & mask;
+    }
+
+    writeIndex = w;
+    lowPassState[0] = state[0];
+    lowPassState[1] = state[1];
+}
+
 void Chorus::process (juce::AudioBuffer<float>& buffer)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -38,36 +110,32 @@ void Chorus::process (juce::AudioBuffer<float>& buffer)
 
     const int n = stereoChannels (buffer, numChannels);
     const Voicing& v = voicings[juce::jlimit (0, 3, style)];
-    const float inc1 = (v.rate1Hz * rateScale * twoPi) / (float) sampleRate;
-    const float inc2 = (v.rate2Hz * rateScale * twoPi) / (float) sampleRate;
-    const float depthMs = v.depthMs * depthScale;
-    const float samplesPerMs = 0.001f * (float) sampleRate;
+    const Sweep sweep { (v.rate1Hz * rateScale * twoPi) / (float) sampleRate,
+                        (v.rate2Hz * rateScale * twoPi) / (float) sampleRate,
+                        v.depthMs * depthScale,
+                        v.baseDelayMs,
+                        v.weight1,
+                        v.weight2,
+                        0.001f * (float) sampleRate };
     // The smoothing low-pass keeps its 9 kHz corner wherever the sample rate leaves room for it.
     const float b = 1.0f - onePoleCoefficient (limitCutoff (9000.0f, sampleRate), sampleRate);
 
+    fillValues (mix, mixValues, numSamples);
     const auto channels = stereoWritePointers (buffer, n);
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int offset = 0; offset < numSamples; offset += chunkLength)
     {
-        const float m = mix.getNextValue();
+        const int length = juce::jmin (chunkLength, numSamples - offset);
+        if (v.weight2 != 0.0f)
+            sweepDelays<true> (sweep, n, length);
+        else
+            sweepDelays<false> (sweep, n, length);
 
-        for (int c = 0; c < n; ++c)
+        switch (n)
         {
-            const float offset = c == 1 ? juce::MathConstants<float>::pi : 0.0f;
-            const float lfo = v.weight2 * std::sin (offset + lfoPhase[1]) + v.weight1 * std::sin (offset + lfoPhase[0]);
-            const float x = channels[c][i];
-
-            // Write before reading, so the ring already holds the current sample.
-            rings[c][(size_t) writeIndex] = x;
-            const float delayMs = juce::jmax (lfo * depthMs + v.baseDelayMs, 0.4f);
-            const float delayed = readFractional (rings[c], ringMask, writeIndex, delayMs * samplesPerMs);
-
-            lowPassState[c] += (delayed - lowPassState[c]) * b;
-            channels[c][i] = (1.0f - m) * x + m * lowPassState[c];
+            case 2:  runChannels<2> (channels, offset, length, b); break;
+            case 1:  runChannels<1> (channels, offset, length, b); break;
+            default: runChannels<0> (channels, offset, length, b); break;
         }
-
-        advancePhase (lfoPhase[0], inc1);
-        advancePhase (lfoPhase[1], inc2);
-        writeIndex = (writeIndex + 1) & ringMask;
     }
 }

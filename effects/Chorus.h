@@ -1,11 +1,16 @@
 #pragma once
 
+#include "effects/LibraryMath.h"
 #include "effects/IEffect.h"
 #include "effects/ModuleDsp.h"
 
 // Modulated-delay chorus: each channel is delayed by a few milliseconds swept by a blend of two
 // sines, low-passed at 9 kHz and crossfaded with the dry signal. The second channel runs the
 // modulators half a cycle apart for width.
+//
+// A block runs in chunks: first the sweep, which depends on nothing but the modulator phases, fills
+// each channel's delay for the chunk (with the library's sine in its block form); then one sample loop
+// reads the rings of both channels.
 class Chorus : public IEffect
 {
 public:
@@ -26,7 +31,22 @@ private:
         float rate1Hz, rate2Hz, depthMs, baseDelayMs, weight1, weight2;
     };
 
+    // The block's sweep settings, in the units the sample loops use.
+    struct Sweep
+    {
+        float increment1, increment2, depthMs, baseDelayMs, weight1, weight2, samplesPerMs;
+    };
+
     static const Voicing voicings[4];
+    static constexpr int chunkLength = 256;
+
+    // Fills the delays in samples of the first n channels for a chunk and moves the modulators on.
+    // A voice of weight zero adds nothing and is left out (its phase still moves).
+    template <bool secondVoice>
+    void sweepDelays (const Sweep& sweep, int n, int numSamples);
+
+    template <int numVoiced>
+    void runChannels (const moduledsp::StereoPointers& channels, int offset, int numSamples, float b);
 
     std::vector<float> rings[2];
     int ringSize = 8192;
@@ -34,6 +54,11 @@ private:
     int writeIndex = 0;
     float lfoPhase[2] { 0.0f, 1.7f };
     float lowPassState[2] {};
+    float delays[2][chunkLength] {};
+    float phases[2][chunkLength] {};
+    float arguments[chunkLength] {};
+    float sines[2][chunkLength] {};
+    std::vector<float> mixValues;
 
 public:
     moduledsp::Smoother mix { 0.0f };

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "effects/IEffect.h"
+#include "effects/InlineFilters.h"
 #include "effects/ModuleDsp.h"
 
 // Feedback echo with a low-pass inside the loop, so that every repeat is darker than the one before.
 // The dry signal always passes at full level; the mix sets how much echo is added.
+//
+// The loop is the framework's linearly interpolating delay line and state-variable low-pass, written
+// out with the same arithmetic: each channel's ring is read d samples behind a write position that
+// steps backwards, and two channels run side by side through one sample loop.
 class DelaySlot : public IEffect
 {
 public:
@@ -20,13 +25,27 @@ public:
     float feedback = 0.35f;
 
 private:
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+    // The read offset: whole samples and the fraction towards the next older sample.
+    struct Tap
+    {
+        int whole;
+        float fraction;
+    };
 
     // Delay time in samples, at least one and one short of the ring's maximum.
     float delayInSamples() const;
+    Tap tapOf (float delay) const;
 
-    Line delayLine { 262144 };
-    juce::dsp::StateVariableTPTFilter<float> loopFilter;
+    template <int numLoopChannels>
+    void runLoop (float* const* channels, int firstChannel, int numSamples, Tap tap,
+                  const inlinefilters::TptCoefficients& k);
+
+    // Ring of ringLength samples per channel: a maximum delay of ringLength - 1.
+    juce::AudioBuffer<float> rings;
+    int ringLength = 4;
+    std::vector<int> writePositions;
+    std::vector<inlinefilters::TptState> loopFilters;
+    inlinefilters::TptDesign loopFilterDesign;
 
 public:
     moduledsp::Smoother mix { 0.0f };

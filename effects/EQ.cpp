@@ -1,6 +1,7 @@
 #include "effects/EQ.h"
 
 using namespace moduledsp;
+using namespace inlinefilters;
 
 const EQ::Voicing EQ::voicings[5] = {
     { 320.0f, 3200.0f, 1500.0f, 1.0f,  1.3f },
@@ -14,24 +15,15 @@ void EQ::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     numChannels = (int) spec.numChannels;
-
-    highPass.prepare (spec);
-    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    lowPass.prepare (spec);
-    lowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    band.prepare (spec);
-    band.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
-
-    sizeBuffer (dryBuffer, numChannels, (int) spec.maximumBlockSize);
+    filters.assign ((size_t) numChannels, {});
+    ensureSize (mixValues, (int) spec.maximumBlockSize);
     mix.reset (sampleRate, 0.02);
     reset();
 }
 
 void EQ::reset()
 {
-    highPass.reset();
-    lowPass.reset();
-    band.reset();
+    std::fill (filters.begin(), filters.end(), ChannelFilters {});
 }
 
 float EQ::voicedFrequency (float hz) const
@@ -40,12 +32,41 @@ float EQ::voicedFrequency (float hz) const
     return f < 20.0f ? 20.0f : limitCutoff (f, sampleRate);
 }
 
-void EQ::updateFilters (const Voicing& v)
+EQ::Coefficients EQ::updateFilters (const Voicing& v)
 {
-    highPass.setCutoffFrequency (voicedFrequency (v.highPassHz));
-    lowPass.setCutoffFrequency (voicedFrequency (v.lowPassHz));
-    band.setCutoffFrequency (voicedFrequency (v.bandHz));
-    band.setResonance (v.bandResonance);
+    return { highPassDesign.update (voicedFrequency (v.highPassHz), defaultResonance, sampleRate),
+             lowPassDesign.update (voicedFrequency (v.lowPassHz), defaultResonance, sampleRate),
+             bandDesign.update (voicedFrequency (v.bandHz), v.bandResonance, sampleRate) };
+}
+
+// The channels' filter chains run as interleaved scalar recursions; packing the two channels into vector
+// lanes would cost more in shuffles than it saves, so that packing is switched off here.
+template <int numFiltered>
+__attribute__ ((optimize ("no-tree-slp-vectorize"))) void EQ::runFilters (float* const* channels, int firstChannel, int numSamples, const Coefficients& k, float bandGain)
+{
+    float* io[(size_t) numFiltered];
+    ChannelFilters state[(size_t) numFiltered];
+    for (int c = 0; c < numFiltered; ++c)
+    {
+        io[c] = channels[firstChannel + c];
+        state[c] = filters[(size_t) (firstChannel + c)];
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float m = mixValues[(size_t) i];
+        for (int c = 0; c < numFiltered; ++c)
+        {
+            const float x = io[c][i];
+            const float h = tptStep (state[c].highPass, k.highPass, x).highPass;
+            const float l = tptStep (state[c].lowPass, k.lowPass, h).lowPass;
+            const float b = tptStep (state[c].band, k.band, l).bandPass;
+            io[c][i] = (1.0f - m) * x + (b * bandGain + l) * m;
+        }
+    }
+
+    for (int c = 0; c < numFiltered; ++c)
+        filters[(size_t) (firstChannel + c)] = state[c];
 }
 
 void EQ::process (juce::AudioBuffer<float>& buffer)
@@ -56,25 +77,15 @@ void EQ::process (juce::AudioBuffer<float>& buffer)
         return;
 
     const int n = processedChannels (buffer, numChannels);
-    copyDry (dryBuffer, buffer, n, numSamples);
-
     const Voicing& v = voicings[juce::jlimit (0, 4, style)];
-    updateFilters (v);
-    const float k = v.bandGain * peak * 2.0f;
+    const Coefficients k = updateFilters (v);
+    const float bandGain = v.bandGain * peak * 2.0f;
+    fillValues (mix, mixValues, numSamples);
 
     float* const* channels = buffer.getArrayOfWritePointers();
-    const float* const* dry = dryBuffer.getArrayOfReadPointers();
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float m = mix.getNextValue();
-
-        for (int c = 0; c < n; ++c)
-        {
-            const float h = highPass.processSample (c, channels[c][i]);
-            const float l = lowPass.processSample (c, h);
-            const float b = band.processSample (c, l);
-            channels[c][i] = (1.0f - m) * dry[c][i] + (b * k + l) * m;
-        }
-    }
+    int c = 0;
+    for (; c + 2 <= n; c += 2)
+        runFilters<2> (channels, c, numSamples, k, bandGain);
+    if (c < n)
+        runFilters<1> (channels, c, numSamples, k, bandGain);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "effects/IEffect.h"
+#include "effects/InlineFilters.h"
 #include "effects/ModuleDsp.h"
 
 // Voicing equaliser for lo-fi colours: a high-pass and a low-pass band-limit the signal, then a
 // band-pass of the band-limited signal is added back with a signed gain as a presence peak or dip.
+//
+// The three filters are the framework's state-variable filters written out inline; two channels run
+// side by side through one sample loop.
 class EQ : public IEffect
 {
 public:
@@ -20,23 +24,35 @@ public:
     float peak = 0.5f;
 
 private:
-    using Filter = juce::dsp::StateVariableTPTFilter<float>;
-
     struct Voicing
     {
         float highPassHz, lowPassHz, bandHz, bandGain, bandResonance;
+    };
+
+    // The filter states of one channel.
+    struct ChannelFilters
+    {
+        inlinefilters::TptState highPass, lowPass, band;
+    };
+
+    // The block's coefficients of the three filters.
+    struct Coefficients
+    {
+        inlinefilters::TptCoefficients highPass, lowPass, band;
     };
 
     static const Voicing voicings[5];
 
     // A voicing frequency moved by the frequency knob: at least 20 Hz, at most 0.45 of the rate.
     float voicedFrequency (float hz) const;
-    void updateFilters (const Voicing& v);
+    Coefficients updateFilters (const Voicing& v);
 
-    Filter highPass;
-    Filter lowPass;
-    Filter band;
-    juce::AudioBuffer<float> dryBuffer;
+    template <int numFiltered>
+    void runFilters (float* const* channels, int firstChannel, int numSamples, const Coefficients& k, float bandGain);
+
+    inlinefilters::TptDesign highPassDesign, lowPassDesign, bandDesign;
+    std::vector<ChannelFilters> filters;
+    std::vector<float> mixValues;
 
 public:
     moduledsp::Smoother mix { 0.0f };

@@ -1,19 +1,17 @@
 #include "effects/Exciter.h"
+#include "effects/FastMath.h"
+#include "effects/LowLatencyMath.h"
 
 using namespace moduledsp;
+using namespace inlinefilters;
 
 void Exciter::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     numChannels = (int) spec.numChannels;
-
-    inputHighPass.prepare (spec);
-    inputHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    harmonicHighPass.prepare (spec);
-    harmonicHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    outputLowPass.prepare (spec);
-    outputLowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    outputLowPass.setCutoffFrequency (limitCutoff (18000.0f, sampleRate));
+    filters.assign ((size_t) numChannels, {});
+    ensureSize (driveValues, (int) spec.maximumBlockSize);
+    ensureSize (gainValues, (int) spec.maximumBlockSize);
 
     amount.reset (sampleRate, 0.03);
     frequencyHz.reset (sampleRate, 0.03);
@@ -23,21 +21,61 @@ void Exciter::prepare (const juce::dsp::ProcessSpec& spec)
 
 void Exciter::reset()
 {
-    inputHighPass.reset();
-    harmonicHighPass.reset();
-    outputLowPass.reset();
+    std::fill (filters.begin(), filters.end(), ChannelFilters {});
 }
 
 // The harmonic generator of each style: rectifiers make even partials, the clipper odd ones.
+template <typename Math>
 float Exciter::generate (int style, float h, float d)
 {
     switch (style)
     {
-        case 1:  return std::tanh (d * h) - h;
-        case 2:  return 0.6f * (std::tanh (d * h) - h) + 0.6f * std::abs (h);
+        case 1:  return Math::tanh (d * h) - h;
+        case 2:  return 0.6f * (Math::tanh (d * h) - h) + 0.6f * std::abs (h);
         case 3:  return 0.8f * std::abs (h);
         default: return 0.5f * d * std::abs (h);
     }
+}
+
+template <typename Math, int numExcited>
+void Exciter::run (float* const* channels, int firstChannel, int numSamples, const TptCoefficients& highPass,
+                   const TptCoefficients& lowPass)
+{
+    float* io[(size_t) numExcited];
+    ChannelFilters state[(size_t) numExcited];
+    for (int c = 0; c < numExcited; ++c)
+    {
+        io[c] = channels[firstChannel + c];
+        state[c] = filters[(size_t) (firstChannel + c)];
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float d = driveValues[(size_t) i];
+        const float g = gainValues[(size_t) i];
+        for (int c = 0; c < numExcited; ++c)
+        {
+            const float x = io[c][i];
+            const float h = tptStep (state[c].inputHighPass, highPass, x).highPass;
+            const float harmonics = tptStep (state[c].harmonicHighPass, highPass, generate<Math> (style, h, d)).highPass;
+            const float y = tptStep (state[c].outputLowPass, lowPass, harmonics).lowPass;
+            io[c][i] = y * g + x;
+        }
+    }
+
+    for (int c = 0; c < numExcited; ++c)
+        filters[(size_t) (firstChannel + c)] = state[c];
+}
+
+template <typename Math>
+void Exciter::runChannels (float* const* channels, int n, int numSamples, const TptCoefficients& highPass,
+                           const TptCoefficients& lowPass)
+{
+    int c = 0;
+    for (; c + 2 <= n; c += 2)
+        run<Math, 2> (channels, c, numSamples, highPass, lowPass);
+    if (c < n)
+        run<Math, 1> (channels, c, numSamples, highPass, lowPass);
 }
 
 void Exciter::process (juce::AudioBuffer<float>& buffer)
@@ -47,21 +85,17 @@ void Exciter::process (juce::AudioBuffer<float>& buffer)
 
     // The corner moves once per block: both high-passes keep one coefficient set for the block.
     const float corner = limitCutoff (blockValue (frequencyHz, numSamples), sampleRate);
-    inputHighPass.setCutoffFrequency (corner);
-    harmonicHighPass.setCutoffFrequency (corner);
+    const auto& highPass = highPassDesign.update (corner, defaultResonance, sampleRate);
+    const auto& lowPass = lowPassDesign.update (limitCutoff (18000.0f, sampleRate), defaultResonance, sampleRate);
 
-    float* const* data = buffer.getArrayOfWritePointers();
+    fillValues (drive, driveValues, numSamples);
+    ensureSize (gainValues, numSamples);
     for (int i = 0; i < numSamples; ++i)
-    {
-        const float d = drive.getNextValue();
-        const float g = amount.getNextValue() * 0.5f;
+        gainValues[(size_t) i] = amount.getNextValue() * 0.5f;
 
-        for (int c = 0; c < n; ++c)
-        {
-            const float x = data[c][i];
-            const float h = inputHighPass.processSample (c, x);
-            const float y = outputLowPass.processSample (c, harmonicHighPass.processSample (c, generate (style, h, d)));
-            data[c][i] = y * g + x;
-        }
-    }
+    float* const* channels = buffer.getArrayOfWritePointers();
+    if (exactMath)
+        runChannels<ExactMath> (channels, n, numSamples, highPass, lowPass);
+    else
+        runChannels<lowlatency::Math> (channels, n, numSamples, highPass, lowPass);
 }

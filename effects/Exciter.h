@@ -1,11 +1,16 @@
 #pragma once
 
 #include "effects/IEffect.h"
+#include "effects/InlineFilters.h"
 #include "effects/ModuleDsp.h"
 
 // Adds synthetic upper harmonics: the highs above a tunable corner drive a rectifier, a soft clipper or
 // both; the new partials are high-passed at the same corner, low-passed near the top of the band and
 // added to the untouched dry signal.
+//
+// The three filters are the framework's state-variable filters written out inline; two channels run
+// side by side through one sample loop. The clipper's tanh is the low-latency approximation unless
+// exactMath is set.
 class Exciter : public IEffect
 {
 public:
@@ -16,14 +21,29 @@ public:
     double sampleRate = 44100.0;
     int numChannels = 2;
     int style = 0;
+    bool exactMath = false; // the reference form, for comparison
 
 private:
-    using Filter = juce::dsp::StateVariableTPTFilter<float>;
+    // The filter states of one channel.
+    struct ChannelFilters
+    {
+        inlinefilters::TptState inputHighPass, harmonicHighPass, outputLowPass;
+    };
+
+    template <typename Math>
     static float generate (int style, float h, float drive);
 
-    Filter inputHighPass;
-    Filter harmonicHighPass;
-    Filter outputLowPass;
+    template <typename Math, int numExcited>
+    void run (float* const* channels, int firstChannel, int numSamples, const inlinefilters::TptCoefficients& highPass,
+              const inlinefilters::TptCoefficients& lowPass);
+
+    template <typename Math>
+    void runChannels (float* const* channels, int n, int numSamples, const inlinefilters::TptCoefficients& highPass,
+                      const inlinefilters::TptCoefficients& lowPass);
+
+    inlinefilters::TptDesign highPassDesign, lowPassDesign;
+    std::vector<ChannelFilters> filters;
+    std::vector<float> driveValues, gainValues;
 
 public:
     moduledsp::Smoother amount { 0.0f };

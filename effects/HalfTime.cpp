@@ -61,10 +61,15 @@ std::int64_t HalfTime::segmentOf (double beat, double segmentBeats) const
     return (std::int64_t) juce::jlimit (-9.0e18, 9.0e18, s);
 }
 
-double HalfTime::readHead (const float* ringChannel, double start, double samplesSinceStart, double speed) const
+// Where a head reads: the ring position speed * samplesSinceStart + start, wrapped into the ring. Within
+// the first two ring lengths the wrap is none or one exact subtraction, which is what fmod gives there.
+HalfTime::Tap HalfTime::tapAt (double start, double samplesSinceStart, double speed) const
 {
     const double length = (double) ringLength;
-    double pos = std::fmod (speed * samplesSinceStart + start, length);
+    const double unwrapped = speed * samplesSinceStart + start;
+    double pos = unwrapped >= 0.0 && unwrapped < length ? unwrapped
+               : unwrapped >= length && unwrapped < 2.0 * length ? unwrapped - length
+                                                                  : std::fmod (unwrapped, length);
     if (pos < 0.0)
         pos += length;
 
@@ -72,8 +77,12 @@ double HalfTime::readHead (const float* ringChannel, double start, double sample
     const double frac = pos - (double) i0;
     if (i0 >= ringLength)
         i0 -= ringLength;
-    const int i1 = i0 + 1 < ringLength ? i0 + 1 : 0;
-    return (double) ringChannel[i0] * (1.0 - frac) + (double) ringChannel[i1] * frac;
+    return { i0, i0 + 1 < ringLength ? i0 + 1 : 0, frac };
+}
+
+double HalfTime::readHead (const float* ringChannel, Tap tap)
+{
+    return (double) ringChannel[tap.i0] * (1.0 - tap.frac) + (double) ringChannel[tap.i1] * tap.frac;
 }
 
 void HalfTime::process (juce::AudioBuffer<float>& buffer)
@@ -98,6 +107,9 @@ void HalfTime::process (juce::AudioBuffer<float>& buffer)
     for (int c = 0; c < numProcessed; ++c)
         io[c] = buffer.getWritePointer (c);
 
+    float state[2] = { lowPassState[0], lowPassState[1] };
+    const float wet = mix;
+
     for (int i = 0; i < numSamples; ++i)
     {
         for (int c = 0; c < numProcessed; ++c)
@@ -114,18 +126,23 @@ void HalfTime::process (juce::AudioBuffer<float>& buffer)
             headStart = (double) writeIndex;
         }
 
+        // Both channels read at the same positions.
+        const Tap head = tapAt (headStart, headSamples, timing.speed);
+        const bool fading = fadeRemaining > 0;
+        const Tap oldHead = fading ? tapAt (oldHeadStart, oldHeadSamples, timing.speed) : head;
+        const float e = fading ? 1.0f - (float) fadeRemaining / (float) fadeLength : 1.0f;
+
         for (int c = 0; c < numProcessed; ++c)
         {
-            float w = (float) readHead (rings[c], headStart, headSamples, timing.speed);
-            if (fadeRemaining > 0)
+            float w = (float) readHead (rings[c], head);
+            if (fading)
             {
-                const float e = 1.0f - (float) fadeRemaining / (float) fadeLength;
-                const float previous = (float) readHead (rings[c], oldHeadStart, oldHeadSamples, timing.speed);
+                const float previous = (float) readHead (rings[c], oldHead);
                 w = previous * (1.0f - e) + e * w;
             }
 
             const float x = io[c][i];
-            io[c][i] = (1.0f - mix) * x + mix * poleLowPass (lowPassState[c], w, pole);
+            io[c][i] = (1.0f - wet) * x + wet * poleLowPass (state[c], w, pole);
         }
 
         headSamples += 1.0;
@@ -136,5 +153,7 @@ void HalfTime::process (juce::AudioBuffer<float>& buffer)
         writeIndex = writeIndex + 1 < ringLength ? writeIndex + 1 : 0;
     }
 
+    lowPassState[0] = state[0];
+    lowPassState[1] = state[1];
     beatPosition = q;
 }

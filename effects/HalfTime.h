@@ -48,7 +48,15 @@ private:
     static Timing timingOf (int style);
     std::int64_t segmentOf (double beat, double segmentBeats) const;
     void clearAhead (int numSamples);
-    double readHead (const float* ringChannel, double start, double samplesSinceStart, double speed) const;
+    // A head's read position: the two ring indices and the weight of the second.
+    struct Tap
+    {
+        int i0, i1;
+        double frac;
+    };
+
+    Tap tapAt (double start, double samplesSinceStart, double speed) const;
+    static double readHead (const float* ringChannel, Tap tap);
 
     // Ring positions from here on may still hold audio from before the last reset. Reset leaves the
     // ring as it is and process clears each position just before it can be read, which sounds the

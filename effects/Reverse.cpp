@@ -81,25 +81,39 @@ void Reverse::process (juce::AudioBuffer<float>& buffer)
 
     float* const* io = buffer.getArrayOfWritePointers();
 
-    for (int i = 0; i < numSamples; ++i)
+    // In runs that end at a segment end at the latest: the buffers keep their roles within a run, so
+    // the run is one plain loop per channel (the playing segment read backwards).
+    for (int i = 0; i < numSamples;)
     {
-        const int p = position;
-        const int r = segment - 1 - p;
-        const float e = juce::jmin (1.0f, (float) p / fadeDivisor, (float) r / fadeDivisor);
-        const float m = mixValues[(size_t) i];
+        const int run = juce::jmin (numSamples - i, segment - position, runLength);
+        for (int k = 0; k < run; ++k)
+        {
+            const int p = position + k;
+            const int r = segment - 1 - p;
+            envelope[k] = juce::jmin (1.0f, (float) p / fadeDivisor, (float) r / fadeDivisor);
+        }
 
         auto& recording = segmentBuffers[recordBuffer];
         const auto& playing = segmentBuffers[1 - recordBuffer];
+        const float* e = envelope;
+        const float* m = mixValues.data() + i;
 
         for (int c = 0; c < channels; ++c)
         {
-            const float x = io[c][i];
-            recording.setSample (c, p, x);
-            const float y = playing.getSample (c, r);
-            io[c][i] = ((e * y) * m) + (x * (1.0f - m));
+            float* x = io[c] + i;
+            float* recorded = recording.getWritePointer (c, position);
+            const float* played = playing.getReadPointer (c, segment - 1 - position);
+            for (int k = 0; k < run; ++k)
+            {
+                const float in = x[k];
+                recorded[k] = in;
+                x[k] = ((e[k] * played[-k]) * m[k]) + (in * (1.0f - m[k]));
+            }
         }
 
-        if (++position >= segment)
+        position += run;
+        i += run;
+        if (position >= segment)
             flipBuffers();
     }
 }

@@ -43,4 +43,6 @@ public:
 
 private:
     std::vector<float> mixValues;
+    static constexpr int runLength = 256;
+    float envelope[runLength] {};
 };

@@ -11,6 +11,7 @@ void Wobble::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     numChannels = (int) spec.numChannels;
+    ensureSize (depthValues, (int) spec.maximumBlockSize);
     depth.reset (sampleRate, 0.03);
     reset();
 }
@@ -21,14 +22,30 @@ void Wobble::reset()
     gainState[0] = gainState[1] = 1.0f;
 }
 
-float Wobble::waveform (int variant, float p)
+// The LFO waveform (0..1) of a style over a chunk of phases in cycles.
+void Wobble::waveforms (int variant, int numSamples)
 {
     switch (variant)
     {
-        case 1:  return 1.0f - std::abs (2.0f * p - 1.0f);  // triangle
-        case 2:  return p < 0.5f ? 1.0f : 0.0f;             // square
-        case 3:  return 1.0f - p;                           // falling ramp
-        default: return 0.5f * std::sin (twoPi * p) + 0.5f; // sine (also the pan style)
+        case 1: // triangle
+            for (int i = 0; i < numSamples; ++i)
+                levels[i] = 1.0f - std::abs (2.0f * phases[i] - 1.0f);
+            break;
+        case 2: // square
+            for (int i = 0; i < numSamples; ++i)
+                levels[i] = phases[i] < 0.5f ? 1.0f : 0.0f;
+            break;
+        case 3: // falling ramp
+            for (int i = 0; i < numSamples; ++i)
+                levels[i] = 1.0f - phases[i];
+            break;
+        default: // sine (also the pan style)
+            for (int i = 0; i < numSamples; ++i)
+                arguments[i] = twoPi * phases[i];
+            librarymath::sin (arguments, levels, numSamples);
+            for (int i = 0; i < numSamples; ++i)
+                levels[i] = 0.5f * levels[i] + 0.5f;
+            break;
     }
 }
 
@@ -42,21 +59,37 @@ void Wobble::process (juce::AudioBuffer<float>& buffer)
     const int variant = juce::jlimit (0, 4, style);
     const float a = followerCoefficient (sampleRate, 0.002f);
     const float increment = rateHz / (float) sampleRate;
+    const float morph = shape;
+    fillValues (depth, depthValues, numSamples);
     float* const* channels = buffer.getArrayOfWritePointers();
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int offset = 0; offset < numSamples; offset += chunkLength)
     {
-        const float d = depth.getNextValue();
-        float level = waveform (variant, phase);
-        level = (1.0f - shape) * level + shape * (level >= 0.5f ? 1.0f : 0.0f);
-
-        for (int c = 0; c < n; ++c)
+        const int length = juce::jmin (chunkLength, numSamples - offset);
+        for (int i = 0; i < length; ++i)
         {
-            const float channelLevel = (c == 1 && variant == panStyle) ? 1.0f - level : level;
-            const float target = 1.0f - d * (1.0f - channelLevel);
-            channels[c][i] *= onePoleLowPass (gainState[c], target, a);
+            phases[i] = phase;
+            advanceWrapped (phase, increment, 1.0f);
         }
 
-        advanceWrapped (phase, increment, 1.0f);
+        // The shape control morphs the waveform toward a square.
+        waveforms (variant, length);
+        for (int i = 0; i < length; ++i)
+            levels[i] = (1.0f - morph) * levels[i] + morph * (levels[i] >= 0.5f ? 1.0f : 0.0f);
+
+        const float* d = depthValues.data() + offset;
+        for (int c = 0; c < n; ++c)
+        {
+            const bool inverted = c == 1 && variant == panStyle;
+            float* x = channels[c] + offset;
+            float gain = gainState[c];
+            for (int i = 0; i < length; ++i)
+            {
+                const float channelLevel = inverted ? 1.0f - levels[i] : levels[i];
+                const float target = 1.0f - d[i] * (1.0f - channelLevel);
+                x[i] *= onePoleLowPass (gain, target, a);
+            }
+            gainState[c] = gain;
+        }
     }
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "effects/LibraryMath.h"
 #include "effects/IEffect.h"
 #include "effects/ModuleDsp.h"
 
 // Tremolo: an LFO with five shapes scales each channel's level; a shape control morphs the waveform
 // toward a square, and the fifth shape drives the second channel inverted (auto-pan). The applied gain
 // follows its target through a 2 ms one-pole, which softens square edges.
+//
+// A block runs in chunks: the waveform over the chunk's phases first (the sine in the library's block
+// form), then each channel's gain.
 class Wobble : public IEffect
 {
 public:
@@ -27,8 +31,14 @@ public:
     moduledsp::Smoother depth { 0.0f };
 
 private:
-    // The LFO waveform (0..1) of a style at a phase in cycles.
-    static float waveform (int variant, float p);
+    static constexpr int chunkLength = 256;
+
+    // Fills levels with the LFO waveform (0..1) of a style at the chunk's phases (in cycles).
+    void waveforms (int variant, int numSamples);
 
     float gainState[2] { 1.0f, 1.0f };
+    std::vector<float> depthValues;
+    float phases[chunkLength] {};
+    float arguments[chunkLength] {};
+    float levels[chunkLength] {};
 };

@@ -177,3 +177,43 @@ TEST (Exciter, SlotWritesItsControls)
         EXPECT_FLOAT_EQ (slot->exciter.drive.getTargetValue(), c.drive);
     }
 }
+
+// The clipper's tanh is approximated; the output stays within 1e-5 of the exact form for every style,
+// at both ends of the corner and drive ranges, at the usual rates and with input above full scale.
+TEST (Exciter, FastFormStaysWithinOneHundredThousandthOfTheExactForm)
+{
+    struct Case { int style; float frequencyHz, drive; };
+    const Case cases[] = { { 1, 1500.0f, 4.0f }, { 1, 9000.0f, 1.0f }, { 2, 1500.0f, 1.0f },
+                           { 2, 9000.0f, 4.0f }, { 0, 1500.0f, 4.0f }, { 3, 9000.0f, 4.0f } };
+
+    for (double sampleRate : { 44100.0, 96000.0, 192000.0 })
+    {
+        juce::Random random (4);
+        juce::AudioBuffer<float> input (2, (int) (0.5 * sampleRate));
+        fillNoise (input, random, 3.0f);
+
+        for (const auto& t : cases)
+        {
+            SCOPED_TRACE (testing::Message() << sampleRate << " Hz, style " << t.style << ", corner " << t.frequencyHz
+                                             << " Hz, drive " << t.drive);
+            juce::AudioBuffer<float> outputs[2] = { input, input };
+            for (int form = 0; form < 2; ++form)
+            {
+                Exciter e;
+                e.exactMath = form == 1;
+                e.style = t.style;
+                e.amount.setCurrentAndTargetValue (1.0f);
+                e.frequencyHz.setCurrentAndTargetValue (t.frequencyHz);
+                e.drive.setCurrentAndTargetValue (t.drive);
+                e.prepare ({ sampleRate, 512, 2 });
+                processInBlocks (e, outputs[form], 512);
+            }
+
+            double largest = 0.0;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                    largest = std::max (largest, (double) std::abs (outputs[0].getSample (c, i) - outputs[1].getSample (c, i)));
+            EXPECT_LT (largest, 1.0e-5);
+        }
+    }
+}
