@@ -118,7 +118,7 @@ void Chorus::process (juce::AudioBuffer<float>& buffer)
                         v.weight2,
                         0.001f * (float) sampleRate };
     // The smoothing low-pass keeps its 9 kHz corner wherever the sample rate leaves room for it.
-    const float b = 1.0f - onePoleCoefficient (limitCutoff (9000.0f, sampleRate), sampleRate);
+    const float b = 1.0f - onePoleCoefficient (9000.0f, sampleRate);
 
     fillValues (mix, mixValues, numSamples);
     const auto channels = stereoWritePointers (buffer, n);

@@ -92,7 +92,7 @@ void HalfTime::process (juce::AudioBuffer<float>& buffer)
 
     const Timing timing = timingOf (style);
     const int fadeLength = juce::jmax (1, (int) ((double) (0.004f + 0.086f * smooth) * sampleRate));
-    const float pole = onePoleCoefficient (limitCutoff (500.0f + 17500.0f * tone, sampleRate), sampleRate);
+    const float pole = onePoleCoefficient (500.0f + 17500.0f * tone, sampleRate);
     const double beatsPerSample = bpm / 60.0 / sampleRate;
     double q = isPlaying ? ppq : beatPosition;
 

@@ -14,6 +14,11 @@ void Wah::reset()
     lfoPhase = 0.0f;
 }
 
+float Wah::ladderGain (float fc, double sampleRate)
+{
+    return juce::jlimit (0.0f, 0.99f, 2.0f * fc / (float) sampleRate) * 1.16f;
+}
+
 float Wah::cyclesPerBeat (int style)
 {
     switch (style)
@@ -44,8 +49,6 @@ void Wah::process (juce::AudioBuffer<float>& buffer)
     const double beatsPerSample = beatsPerSecond / sampleRate;
     const float freeIncrement = (float) ((double) (float) (cpb * beatsPerSecond) * juce::MathConstants<double>::twoPi
                                          / sampleRate);
-    // The sweep's top stays below 0.45 of the rate, which matters only at low sample rates.
-    const float maxCutoff = limitCutoff (7000.0f, sampleRate);
     double q = ppq;
 
     const auto channels = stereoWritePointers (buffer, n);
@@ -63,8 +66,8 @@ void Wah::process (juce::AudioBuffer<float>& buffer)
             theta = lfoPhase;
         }
 
-        const float fc = juce::jlimit (80.0f, maxCutoff, (0.5f * std::sin (theta) + 0.5f) * 4600.0f + baseHz);
-        const float g = juce::jlimit (0.0f, 0.99f, 2.0f * fc / (float) sampleRate) * 1.16f;
+        const float fc = juce::jlimit (80.0f, 7000.0f, (0.5f * std::sin (theta) + 0.5f) * 4600.0f + baseHz);
+        const float g = ladderGain (fc, sampleRate);
         const float fb = (1.0f - 0.15f * g * g) * k;
         const float inputGain = (g * g) * 0.35013f * (g * g);
         const float a = 1.0f - g;

@@ -27,6 +27,10 @@ public:
     float range = 0.4f;
     int style = 1;
 
+    // The ladder's gain at a corner: 2 fc / fs held at 0.99, times 1.16. The hold keeps the ladder
+    // stable at any rate, so the corner itself needs no bound (5300 Hz at 8 kHz gives 1.1484).
+    static float ladderGain (float fc, double sampleRate);
+
 private:
     // Sweep cycles per beat for a style: 1/4, 1/8, 1/16 and 1/8 triplet notes, 1/8 otherwise.
     static float cyclesPerBeat (int style);

@@ -71,7 +71,7 @@ TEST (Wah, WhilePlayingTheCutoffFollowsTheHostPosition)
         { 44100.0, 2, 10.0625, 0.4f, 4934.0 },  // four cycles per beat
         { 48000.0, 3, 10.25, 1.0f, 700.0 },     // three cycles per beat, range raised
         { 44100.0, 7, 10.125, 0.0f, 4690.0 },   // any other style: two cycles per beat
-        { 8000.0, 0, 10.25, 1.0f, 3600.0 },     // 5300 Hz held to 0.45 of the rate
+        { 8000.0, 0, 10.25, 1.0f, 5300.0 },     // 5300 Hz, where the gain holds at 0.99
     };
 
     for (const auto& t : cases)
@@ -188,6 +188,18 @@ TEST (Wah, FullResonanceStaysBoundedAtEveryRate)
         EXPECT_TRUE (allFinite (buffer));
         EXPECT_LT (buffer.getMagnitude (0, buffer.getNumSamples()), 1.2f * (10.0f + 1.0f));
     }
+}
+
+TEST (Wah, LadderGainHoldsTwiceTheCornerOverTheRateAt099)
+{
+    // The hold, not a bound on the corner, keeps the ladder stable: at 8 kHz a 5300 Hz corner reaches it.
+    const struct { float cornerHz; double sampleRate; float gain; } cases[] = {
+        { 5300.0f, 8000.0, 0.99f * 1.16f }, { 7000.0f, 8000.0, 0.99f * 1.16f },
+        { 7000.0f, 15000.0, 2.0f * 7000.0f / 15000.0f * 1.16f }, { 1000.0f, 48000.0, 2.0f * 1000.0f / 48000.0f * 1.16f },
+    };
+    for (const auto& k : cases)
+        EXPECT_FLOAT_EQ (Wah::ladderGain (k.cornerHz, k.sampleRate), k.gain) << k.cornerHz << " Hz at " << k.sampleRate;
+    EXPECT_NEAR (Wah::ladderGain (5300.0f, 8000.0), 1.1484f, 1.0e-6f);
 }
 
 TEST (Wah, OnlyTheFirstTwoChannelsAreProcessed)
