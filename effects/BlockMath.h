@@ -141,6 +141,26 @@ namespace blockmath
 
     using BiquadState = BiquadStateOf<float>;
 
+    //==== Library functions over a block ================================================
+    // out[i] = f (x[i]) with the C library's own functions, for loops that gather their arguments first.
+    inline void sinOf (const float* x, float* out, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = std::sin (x[i]);
+    }
+
+    inline void tanOf (const float* x, float* out, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = std::tan (x[i]);
+    }
+
+    inline void powOf (float base, const float* y, float* out, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = std::pow (base, y[i]);
+    }
+
     //==== Values cached while a control is still ==========================================
     // The result of an expensive function of one float, recomputed only when the argument differs
     // from the last one, so it is the same float the function would give on every call.

@@ -48,7 +48,7 @@ void Chorus::sweepDelays (const Sweep& sweep, int n, int numSamples)
         {
             for (int i = 0; i < numSamples; ++i)
                 arguments[i] = offset + phases[voice][i];
-            librarymath::sin (arguments, sines[voice], numSamples);
+            blockmath::sinOf (arguments, sines[voice], numSamples);
         }
 
         for (int i = 0; i < numSamples; ++i)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/LibraryMath.h"
+#include "effects/BlockMath.h"
 #include "effects/IEffect.h"
 #include "effects/ModuleDsp.h"
 

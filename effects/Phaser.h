@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/LibraryMath.h"
+#include "effects/BlockMath.h"
 #include "effects/IEffect.h"
 #include "effects/ModuleDsp.h"
 
@@ -46,7 +46,7 @@ private:
     float allpassState[2][maxStages] {};
     float feedbackState[2] {};
 
-    const librarymath::FixedBasePower sweepPower { 10.454545f };
+    static constexpr float sweepBase = 10.454545f;
     float incrementRate = -1.0f;
     double incrementSampleRate = -1.0;
     float increment = 0.0f;

@@ -42,7 +42,7 @@ void Wobble::waveforms (int variant, int numSamples)
         default: // sine (also the pan style)
             for (int i = 0; i < numSamples; ++i)
                 arguments[i] = twoPi * phases[i];
-            librarymath::sin (arguments, levels, numSamples);
+            blockmath::sinOf (arguments, levels, numSamples);
             for (int i = 0; i < numSamples; ++i)
                 levels[i] = 0.5f * levels[i] + 0.5f;
             break;
