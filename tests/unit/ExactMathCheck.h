@@ -1,10 +1,11 @@
 #pragma once
 
-#include "ModuleMeasures.h"
 #include "SlotControls.h"
 
-// The check for a module that runs on the fast approximations: the same input through two slots, one
-// with the module in its exact reference form, and the largest difference between their outputs.
+// The check for a module that runs on the fast approximations: the same input through two instances of
+// the module, their controls written by a slot, one in its exact reference form, and the largest
+// difference between their outputs. The modules run on their own, without the slot's level matching,
+// whose thresholds would turn a difference in the last bit into a different gain.
 namespace exactmathcheck
 {
     // Two seconds of a rising sweep with noise, at a normal level, then loud, then silent.
@@ -31,8 +32,9 @@ namespace exactmathcheck
         for (int exact = 0; exact < 2; ++exact)
         {
             auto slot = slotcontrols::preparedSlot (type, module, knobs, sampleRate);
-            ((*slot).*module).exactMath = exact == 1;
-            modulemeasures::processSlotInBlocks (*slot, outputs[exact], 512);
+            auto& instance = (*slot).*module;
+            instance.exactMath = exact == 1;
+            testsupport::processInBlocks (instance, outputs[exact], 512);
         }
 
         double largest = 0.0;
