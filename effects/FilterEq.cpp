@@ -1,6 +1,7 @@
 #include "effects/FilterEq.h"
 #include "effects/ChainTanh.h"
 #include "effects/FastMath.h"
+#include "effects/LibraryTanh.h"
 
 using namespace moduledsp;
 
@@ -29,7 +30,6 @@ FilterEq::Coefficients FilterEq::coefficientsFor (float corner) const
 }
 
 // The drive: a blend of the input and its soft clip.
-template <typename Math>
 void FilterEq::driveChunk (const float* input, float* x, int numSamples) const
 {
     if (drive == 0.0f) // the clip's share is zero: the blend is the input itself
@@ -42,7 +42,10 @@ void FilterEq::driveChunk (const float* input, float* x, int numSamples) const
     const float clipShare = 0.5f * drive;
     const float inputShare = 1.0f - drive;
     for (int i = 0; i < numSamples; ++i)
-        x[i] = clipShare * Math::tanh (t * input[i]) + inputShare * input[i];
+        x[i] = t * input[i];
+    libraryTanh (x, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        x[i] = clipShare * x[i] + inputShare * input[i];
 }
 
 // A fixed or smoothly moving corner, the same for both channels: a corner settled over the chunk is
@@ -133,22 +136,13 @@ void FilterEq::run (float* const* channels, int n, int mode, int numSamples)
         const bool settled = ! cutoffHz.isSmoothing();
         for (int i = 0; i < length; ++i)
             corners[i] = cutoffHz.getNextValue();
+        for (int c = 0; c < n; ++c)
+            driveChunk (outputs[c], driven[c], length);
         if (mode == sweep)
-        {
-            // The sweep's corner follows the driven signal through pow and tan, where at high resonance
-            // a change in the last bit is heard: its drive stays exact.
             for (int c = 0; c < n; ++c)
-            {
-                driveChunk<ExactMath> (outputs[c], driven[c], length);
                 sweepCoefficients (c, length);
-            }
-        }
         else
-        {
-            for (int c = 0; c < n; ++c)
-                driveChunk<Math> (outputs[c], driven[c], length);
             steadyCoefficients (settled, length);
-        }
 
         if (n == 2)
             filterChannels<Math, 2> (outputs, mode, length);

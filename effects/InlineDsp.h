@@ -3,12 +3,24 @@
 #include <juce_dsp/juce_dsp.h>
 #include <vector>
 
-// Inline forms of two framework processors for per-sample loops: the same float operations in the same
-// order as the framework's, so the output is the same to the bit, without the framework's per-sample
-// calls, modulo arithmetic and type switches. Both hold two channels.
+// Inline forms of framework pieces for per-sample loops: the same float operations in the same order as
+// the framework's, so the output is the same to the bit, without the framework's per-sample calls,
+// modulo arithmetic and type switches.
 namespace moduledsp
 {
-    // juce::dsp::StateVariableTPTFilter at its default resonance, both channels in one pass.
+    // A smoother's next values over a block, as getNextValue would give them: a settled smoother gives
+    // its target throughout.
+    template <typename SmoothedValue>
+    void fillNextValues (SmoothedValue& smoother, float* values, int numSamples)
+    {
+        if (! smoother.isSmoothing())
+            std::fill (values, values + numSamples, smoother.getTargetValue());
+        else
+            for (int i = 0; i < numSamples; ++i)
+                values[i] = smoother.getNextValue();
+    }
+
+    // juce::dsp::StateVariableTPTFilter at its default resonance, for two channels, both in one pass.
     class TptFilter
     {
     public:
@@ -91,7 +103,8 @@ namespace moduledsp
         const float resonance = static_cast<float> (1.0 / std::sqrt (2.0));
     };
 
-    // juce::dsp::DelayLine<float, Linear> used as push-then-pop: for delays below its maximum, the same
+    // juce::dsp::DelayLine<float, Linear> for two channels, used as push-then-pop: for delays below its
+    // maximum, the same
     // split of the delay and the same interpolation v1 + frac (v2 - v1) of the same two samples. Each
     // channel's ring is held twice over, one copy after the other, so that the samples behind any
     // position are contiguous and a block at one delay runs as two plain loops.

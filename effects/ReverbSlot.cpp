@@ -1,5 +1,5 @@
 #include "effects/ReverbSlot.h"
-#include "effects/FastMath.h"
+#include "effects/LibraryTanh.h"
 
 using namespace moduledsp;
 
@@ -152,14 +152,16 @@ void ReverbSlot::runSpring (int channels, int numSamples)
 }
 
 // Spring's soft clip after the tank and its low-pass.
-template <typename Math>
 void ReverbSlot::softClip (int channels, int numSamples)
 {
     for (int c = 0; c < channels; ++c)
     {
         float* wet = wetBuffer.getWritePointer (c);
         for (int i = 0; i < numSamples; ++i)
-            wet[i] = 0.85f * Math::tanh (1.35f * wet[i]);
+            wet[i] = 1.35f * wet[i];
+        libraryTanh (wet, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+            wet[i] = 0.85f * wet[i];
     }
 }
 
@@ -193,10 +195,7 @@ void ReverbSlot::process (juce::AudioBuffer<float>& buffer)
     if (spring)
     {
         lowPass.process (wet, wet, n, numSamples);
-        if (exactMath)
-            softClip<ExactMath> (n, numSamples);
-        else
-            softClip<FastMath> (n, numSamples);
+        softClip (n, numSamples);
     }
 
     for (int c = 0; c < n; ++c)

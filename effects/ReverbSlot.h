@@ -41,9 +41,6 @@ public:
     double sampleRate = 44100.0;
     int numChannels = 2;
 
-    // The reference form of Spring's soft clip, for comparison.
-    bool exactMath = false;
-
     int style = 0;
     float size = 0.5f;
     float tone = 0.5f;
@@ -63,7 +60,6 @@ private:
 
     void runPreDelay (int channels, int numSamples);
     void runSpring (int channels, int numSamples);
-    template <typename Math>
     void softClip (int channels, int numSamples);
 
     moduledsp::ReverbTank reverb;

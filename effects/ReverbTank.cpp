@@ -1,4 +1,5 @@
 #include "effects/ReverbTank.h"
+#include "effects/InlineDsp.h"
 
 #if JUCE_USE_SSE_INTRINSICS
  #include <xmmintrin.h>
@@ -16,16 +17,6 @@ namespace
     int tunedLength (int intSampleRate, int tuning, int channel)
     {
         return (intSampleRate * (tuning + channel * stereoSpread)) / 44100;
-    }
-
-    // A smoother's next values for a chunk; a settled smoother gives its target throughout.
-    void fillSmoothed (juce::SmoothedValue<float>& smoother, float* values, int numSamples)
-    {
-        if (! smoother.isSmoothing())
-            std::fill (values, values + numSamples, smoother.getTargetValue());
-        else
-            for (int i = 0; i < numSamples; ++i)
-                values[i] = smoother.getNextValue();
     }
 
     bool isFrozen (float freezeMode) { return freezeMode >= 0.5f; }
@@ -244,10 +235,10 @@ void ReverbTank::runCombs (int numSamples)
 
 void ReverbTank::processChunk (float* left, float* right, int numSamples)
 {
-    fillSmoothed (damping, chunk.damping, numSamples);
-    fillSmoothed (feedback, chunk.feedback, numSamples);
-    fillSmoothed (dryGain, chunk.dry, numSamples);
-    fillSmoothed (wetGain1, chunk.wet1, numSamples);
+    fillNextValues (damping, chunk.damping, numSamples);
+    fillNextValues (feedback, chunk.feedback, numSamples);
+    fillNextValues (dryGain, chunk.dry, numSamples);
+    fillNextValues (wetGain1, chunk.wet1, numSamples);
 
     if (right == nullptr)
     {
@@ -263,7 +254,7 @@ void ReverbTank::processChunk (float* left, float* right, int numSamples)
         return;
     }
 
-    fillSmoothed (wetGain2, chunk.wet2, numSamples);
+    fillNextValues (wetGain2, chunk.wet2, numSamples);
     for (int i = 0; i < numSamples; ++i)
         chunk.input[i] = (left[i] + right[i]) * gain;
 

@@ -1,4 +1,3 @@
-#include "ExactMathCheck.h"
 #include "SlotControls.h"
 #include "TestSupport.h"
 #include "GateCheck.h"
@@ -298,15 +297,4 @@ TEST (Reverb, InlineFilterAndDelayMatchTheFramework)
             ASSERT_TRUE (identical (actual, expected)) << rate << " Hz, block " << b;
         }
     }
-}
-
-// Spring's soft clip runs on the fast tanh; at every rate and at the extremes of size and tone it stays
-// within 1e-5 (-100 dBFS) of the exact form.
-TEST (Reverb, FastSoftClipStaysWithinMinus100DbOfTheExactForm)
-{
-    for (const double rate : { 44100.0, 96000.0, 192000.0 })
-        for (const auto& [size, tone] : { std::pair { 0.0f, 0.0f }, std::pair { 1.0f, 1.0f }, std::pair { 1.0f, 0.0f },
-                                          std::pair { 0.5f, 0.5f } })
-            EXPECT_LT (exactmathcheck::largestDifference (ModuleType::reverb, &EffectSlot::reverb, { 1.0f, size, tone, 1 }, rate), 1e-5)
-                << rate << " Hz, size " << size << ", tone " << tone;
 }
