@@ -20,6 +20,22 @@ namespace moduledsp
                 values[i] = smoother.getNextValue();
     }
 
+    // Runs a ring read and written at one index over a block: step (buffered, samples, length) for each
+    // stretch up to the ring's end, where every value read was written a full ring earlier; the index
+    // moves on by the block.
+    template <typename Step>
+    void runRingStretches (std::vector<float>& ring, int& index, float* samples, int numSamples, Step&& step)
+    {
+        const int size = (int) ring.size();
+        for (int done = 0; done < numSamples && size > 0;)
+        {
+            const int length = juce::jmin (numSamples - done, size - index);
+            step (ring.data() + index, samples + done, length);
+            index = index + length >= size ? 0 : index + length;
+            done += length;
+        }
+    }
+
     // juce::dsp::StateVariableTPTFilter at its default resonance, for two channels, both in one pass.
     class TptFilter
     {

@@ -28,23 +28,17 @@ float ReverbSlot::AllPassStage::process (float input)
 
 void ReverbSlot::AllPassStage::run (float* samples, int numSamples)
 {
-    const int size = (int) ring.size();
-    for (int done = 0; done < numSamples;)
+    const float k = coefficient;
+    runRingStretches (ring, index, samples, numSamples, [k] (float* buffered, float* x, int length)
     {
-        // A stretch up to the ring's end: every value read there was written a full ring earlier.
-        const int length = juce::jmin (numSamples - done, size - index);
-        float* const buffered = ring.data() + index;
-        float* const x = samples + done;
         for (int i = 0; i < length; ++i)
         {
             const float b = buffered[i];
-            const float v = b * coefficient + x[i];
+            const float v = b * k + x[i];
             buffered[i] = v;
-            x[i] = b - v * coefficient;
+            x[i] = b - v * k;
         }
-        index = index + length >= size ? 0 : index + length;
-        done += length;
-    }
+    });
 }
 
 void ReverbSlot::AllPassStage::clear()

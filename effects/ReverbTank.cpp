@@ -78,13 +78,8 @@ void ReverbTank::setParameters (const Parameters& newParameters)
 
 void ReverbTank::AllPass::run (float* samples, int numSamples)
 {
-    const int size = (int) ring.size();
-    for (int done = 0; done < numSamples;)
+    runRingStretches (ring, index, samples, numSamples, [] (float* buffered, float* x, int length)
     {
-        // A stretch up to the ring's end: every value read there was written a full ring earlier.
-        const int length = juce::jmin (numSamples - done, size - index);
-        float* const buffered = ring.data() + index;
-        float* const x = samples + done;
         for (int i = 0; i < length; ++i)
         {
             const float b = buffered[i];
@@ -93,9 +88,7 @@ void ReverbTank::AllPass::run (float* samples, int numSamples)
             buffered[i] = temp;
             x[i] = b - x[i];
         }
-        index = index + length == size ? 0 : index + length;
-        done += length;
-    }
+    });
 }
 
 // One sample of every comb: the framework's comb step, the outputs summed in comb order.
