@@ -112,46 +112,50 @@ int Galaxy::independentLength (const StyleRow& row, int from, int numSamples) co
     return numSamples - from;
 }
 
-// One channel over a stretch of the chunk: the average of the taps is the echo; band-limited, scaled
-// by the feedback and saturated, it goes back into the ring with the input.
-void Galaxy::runChannel (int c, float* const* io, const StyleRow& row, int start, int from, int length)
+// The channels over a stretch of the chunk, side by side: the average of the taps is the echo;
+// band-limited, scaled by the feedback and saturated, it goes back into the ring with the input.
+template <int numChannels>
+void Galaxy::runChannels (float* const* io, const StyleRow& row, int start, int from, int length)
 {
-    const float* ring = rings[c].data();
-    float* wet = wetBuffer.getWritePointer (c, start);
     const int count = row.tapCount();
-    float low = lowPassState[c], high = highPassState[c];
-
+    float* wet[2] = { wetBuffer.getWritePointer (0, start), numChannels > 1 ? wetBuffer.getWritePointer (1, start) : nullptr };
+    float low[2] = { lowPassState[0], lowPassState[1] }, high[2] = { highPassState[0], highPassState[1] };
     for (int i = from; i < from + length; ++i)
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float* ring = rings[c].data();
+            float sum = 0.0f;
+            for (int t = 0; t < 3; ++t)
+                if (row.taps[t])
+                {
+                    const TapReads& reads = tapReads[t];
+                    const int index = reads.index[i];
+                    sum += reads.earlier[i] * ring[index] + reads.later[i] * ring[(index + 1) & ringMask];
+                }
+            const float acc = count > 0 ? sum / (float) count : sum;
+
+            low[c] += (acc - low[c]) * bLow;
+            high[c] += (low[c] - high[c]) * bHigh;
+            saturated[c][i] = (low[c] - high[c]) * feedbackValues[i] * 1.35f;
+            wet[c][i] = acc;
+        }
+
+    for (int c = 0; c < numChannels; ++c)
     {
-        float sum = 0.0f;
-        for (int t = 0; t < 3; ++t)
-            if (row.taps[t])
-            {
-                const TapReads& reads = tapReads[t];
-                const int index = reads.index[i];
-                sum += reads.earlier[i] * ring[index] + reads.later[i] * ring[(index + 1) & ringMask];
-            }
-        const float acc = count > 0 ? sum / (float) count : sum;
+        lowPassState[c] = low[c];
+        highPassState[c] = high[c];
+        libraryTanh (saturated[c] + from, length);
 
-        low += (acc - low) * bLow;
-        high += (low - high) * bHigh;
-        saturated[i] = (low - high) * feedbackValues[i] * 1.35f;
-        wet[i] = acc;
+        // The writes, in the two runs either side of the ring's end.
+        const float* x = io[c] + start;
+        const int first = (writeIndex + from) & ringMask;
+        const int beforeEnd = juce::jmin (length, ringSize - first);
+        float* const out = rings[c].data();
+        for (int i = 0; i < beforeEnd; ++i)
+            out[first + i] = saturated[c][from + i] + x[from + i];
+        for (int i = beforeEnd; i < length; ++i)
+            out[i - beforeEnd] = saturated[c][from + i] + x[from + i];
     }
-    lowPassState[c] = low;
-    highPassState[c] = high;
-
-    libraryTanh (saturated + from, length);
-
-    // The writes, in the two runs either side of the ring's end.
-    const float* x = io[c] + start;
-    const int first = (writeIndex + from) & ringMask;
-    const int beforeEnd = juce::jmin (length, ringSize - first);
-    float* const out = rings[c].data();
-    for (int i = 0; i < beforeEnd; ++i)
-        out[first + i] = saturated[from + i] + x[from + i];
-    for (int i = beforeEnd; i < length; ++i)
-        out[i - beforeEnd] = saturated[from + i] + x[from + i];
 }
 
 // A chunk of the echoes: the shared tap reads first, then each channel in stretches whose reads do not
@@ -162,8 +166,10 @@ void Galaxy::runEchoes (float* const* io, int channels, const StyleRow& row, int
     for (int from = 0; from < numSamples;)
     {
         const int length = independentLength (row, from, numSamples);
-        for (int c = 0; c < channels; ++c)
-            runChannel (c, io, row, start, from, length);
+        if (channels == 2)
+            runChannels<2> (io, row, start, from, length);
+        else if (channels == 1)
+            runChannels<1> (io, row, start, from, length);
         from += length;
     }
     writeIndex = (writeIndex + numSamples) & ringMask;

@@ -44,7 +44,8 @@ private:
     void runEchoes (float* const* io, int channels, const StyleRow& row, int start, int numSamples);
     void findTapReads (const StyleRow& row, int start, int numSamples);
     int independentLength (const StyleRow& row, int from, int numSamples) const;
-    void runChannel (int channel, float* const* io, const StyleRow& row, int start, int from, int length);
+    template <int numChannels>
+    void runChannels (float* const* io, const StyleRow& row, int start, int from, int length);
     void addReverbWash (int channels, int numSamples);
 
     std::vector<float> rings[2];
@@ -68,5 +69,5 @@ private:
     std::vector<float> mixValues;
     TapReads tapReads[3];
     float modulation[maxChunk], delaySamples[maxChunk], feedbackValues[maxChunk];
-    float saturated[maxChunk];
+    float saturated[2][maxChunk];
 };

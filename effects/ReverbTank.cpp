@@ -14,9 +14,10 @@ namespace
     constexpr short allPassTunings[ReverbTank::numAllPasses] = { 556, 441, 341, 225 };
     constexpr int stereoSpread = 23;
 
+    // At least one sample, so that no ring is empty even far below the rates the system runs at.
     int tunedLength (int intSampleRate, int tuning, int channel)
     {
-        return (intSampleRate * (tuning + channel * stereoSpread)) / 44100;
+        return juce::jmax (1, (intSampleRate * (tuning + channel * stereoSpread)) / 44100);
     }
 
     bool isFrozen (float freezeMode) { return freezeMode >= 0.5f; }
