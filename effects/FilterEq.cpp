@@ -1,4 +1,7 @@
 #include "effects/FilterEq.h"
+#include "effects/ChainTanh.h"
+#include "effects/FastMath.h"
+#include "effects/LibraryTanh.h"
 
 using namespace moduledsp;
 
@@ -6,6 +9,9 @@ void FilterEq::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     numChannels = (int) spec.numChannels;
+    attack = followerCoefficient (sampleRate, 0.005f);
+    release = followerCoefficient (sampleRate, 0.08f);
+    steadyCorner = -1.0f;
     cutoffHz.reset (sampleRate, 0.02);
     reset();
 }
@@ -16,52 +22,152 @@ void FilterEq::reset()
         s1[c] = s2[c] = envelope[c] = 0.0f;
 }
 
+FilterEq::Coefficients FilterEq::coefficientsFor (float corner) const
+{
+    const float g = std::tan (juce::MathConstants<float>::pi * corner / (float) sampleRate);
+    const float d = 1.0f / ((g + damping) * g + 1.0f);
+    return { d, d * g, d * g * g };
+}
+
+// The drive: a blend of the input and its soft clip.
+void FilterEq::driveChunk (const float* input, float* x, int numSamples) const
+{
+    if (drive == 0.0f) // the clip's share is zero: the blend is the input itself
+    {
+        std::copy (input, input + numSamples, x);
+        return;
+    }
+
+    const float t = 6.0f * drive + 1.0f;
+    const float clipShare = 0.5f * drive;
+    const float inputShare = 1.0f - drive;
+    for (int i = 0; i < numSamples; ++i)
+        x[i] = t * input[i];
+    libraryTanh (x, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        x[i] = clipShare * x[i] + inputShare * input[i];
+}
+
+// A fixed or smoothly moving corner, the same for both channels: a corner settled over the chunk is
+// worked out once, and again only when it or the damping changes.
+void FilterEq::steadyCoefficients (bool settled, int numSamples)
+{
+    Coefficients* const out = coefficients[0];
+    if (settled)
+    {
+        const float corner = juce::jmax (20.0f, limitCutoff (corners[0], sampleRate));
+        if (corner != steadyCorner || damping != steadyDamping)
+        {
+            steady = coefficientsFor (corner);
+            steadyCorner = corner;
+            steadyDamping = damping;
+        }
+        std::fill (out, out + numSamples, steady);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = coefficientsFor (juce::jmax (20.0f, limitCutoff (corners[i], sampleRate)));
+}
+
+// The sweep: the corner rises up to three octaves with the channel's envelope.
+void FilterEq::sweepCoefficients (int c, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float env = followEnvelope (envelope[c], driven[c][i], attack, release);
+        const float corner = juce::jlimit (40.0f, 18000.0f, corners[i] * std::pow (2.0f, 3.0f * env));
+        coefficients[c][i] = coefficientsFor (juce::jmax (20.0f, limitCutoff (corner, sampleRate)));
+    }
+}
+
+// The state-variable update of both channels side by side; the band state is soft-clipped within +-1.25.
+template <typename Math, int mode, int n>
+void FilterEq::filterChunk (float* const* outputs, bool perChannel, int numSamples)
+{
+    float z1[2] = { s1[0], s1[1] }, z2[2] = { s2[0], s2[1] };
+    const float k = damping;
+    for (int i = 0; i < numSamples; ++i)
+        for (int c = 0; c < n; ++c)
+        {
+            const Coefficients& q = coefficients[perChannel ? c : 0][i];
+            const float x = driven[c][i];
+            const float bp = q.d * z1[c] + q.dg * (x - z2[c]);
+            const float lp = q.dg * z1[c] + z2[c] + q.dgg * (x - z2[c]);
+            z1[c] = 1.25f * Math::tanh (0.8f * (2.0f * bp - z1[c]));
+            z2[c] = 2.0f * lp - z2[c];
+
+            if constexpr (mode == bandPass)
+                outputs[c][i] = bp;
+            else if constexpr (mode == highPass)
+                outputs[c][i] = x - k * bp - lp;
+            else if constexpr (mode == notch)
+                outputs[c][i] = x - k * bp;
+            else
+                outputs[c][i] = lp;
+        }
+    for (int c = 0; c < n; ++c)
+    {
+        s1[c] = z1[c];
+        s2[c] = z2[c];
+    }
+}
+
+template <typename Math, int n>
+void FilterEq::filterChannels (float* const* outputs, int mode, int numSamples)
+{
+    switch (mode)
+    {
+        case bandPass: filterChunk<Math, bandPass, n> (outputs, false, numSamples); break;
+        case highPass: filterChunk<Math, highPass, n> (outputs, false, numSamples); break;
+        case notch:    filterChunk<Math, notch, n> (outputs, false, numSamples); break;
+        case sweep:    filterChunk<Math, lowPass, n> (outputs, true, numSamples); break;
+        default:       filterChunk<Math, lowPass, n> (outputs, false, numSamples); break;
+    }
+}
+
+template <typename Math>
+void FilterEq::run (float* const* channels, int n, int mode, int numSamples)
+{
+    for (int start = 0; start < numSamples; start += maxChunk)
+    {
+        const int length = juce::jmin (maxChunk, numSamples - start);
+        float* const outputs[2] = { n > 0 ? channels[0] + start : nullptr, n > 1 ? channels[1] + start : nullptr };
+        const bool settled = ! cutoffHz.isSmoothing();
+        for (int i = 0; i < length; ++i)
+            corners[i] = cutoffHz.getNextValue();
+        for (int c = 0; c < n; ++c)
+            driveChunk (outputs[c], driven[c], length);
+        if (mode == sweep)
+            for (int c = 0; c < n; ++c)
+                sweepCoefficients (c, length);
+        else
+            steadyCoefficients (settled, length);
+
+        if (n == 2)
+            filterChannels<Math, 2> (outputs, mode, length);
+        else if (n == 1)
+            filterChannels<Math, 1> (outputs, mode, length);
+    }
+}
+
 void FilterEq::process (juce::AudioBuffer<float>& buffer)
 {
     juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
     const int n = stereoChannels (buffer, numChannels);
-    const int mode = juce::jlimit (0, 4, style);
-    const float rate = (float) sampleRate;
-    const float k = 1.0f / (0.7f * std::pow (34.0f, resonance)); // damping: Q from 0.7 to 23.8
-    const float t = 6.0f * drive + 1.0f;
-    const float attack = followerCoefficient (sampleRate, 0.005f);
-    const float release = followerCoefficient (sampleRate, 0.08f);
-    float* const* channels = buffer.getArrayOfWritePointers();
-
-    for (int i = 0; i < numSamples; ++i)
+    if (resonance != dampingResonance)
     {
-        const float baseCorner = cutoffHz.getNextValue();
-
-        for (int c = 0; c < n; ++c)
-        {
-            const float x = 0.5f * drive * std::tanh (t * channels[c][i]) + (1.0f - drive) * channels[c][i];
-
-            float corner = baseCorner;
-            if (mode == sweep)
-            {
-                const float env = followEnvelope (envelope[c], x, attack, release);
-                corner = juce::jlimit (40.0f, 18000.0f, baseCorner * std::pow (2.0f, 3.0f * env));
-            }
-            corner = juce::jmax (20.0f, limitCutoff (corner, sampleRate));
-
-            const float g = std::tan (juce::MathConstants<float>::pi * corner / rate);
-            const float d = 1.0f / ((g + k) * g + 1.0f);
-            const float bp = d * s1[c] + d * g * (x - s2[c]);
-            const float lp = d * g * s1[c] + s2[c] + d * g * g * (x - s2[c]);
-            s1[c] = 1.25f * std::tanh (0.8f * (2.0f * bp - s1[c])); // holds the band state within +-1.25
-            s2[c] = 2.0f * lp - s2[c];
-
-            switch (mode)
-            {
-                case bandPass: channels[c][i] = bp; break;
-                case highPass: channels[c][i] = x - k * bp - lp; break;
-                case notch:    channels[c][i] = x - k * bp; break;
-                default:       channels[c][i] = lp; break;
-            }
-        }
+        damping = 1.0f / (0.7f * std::pow (34.0f, resonance)); // Q from 0.7 to 23.8
+        dampingResonance = resonance;
     }
+
+    const int mode = juce::jlimit (0, 4, style);
+    if (exactMath)
+        run<ExactMath> (buffer.getArrayOfWritePointers(), n, mode, numSamples);
+    else
+        run<ChainMath> (buffer.getArrayOfWritePointers(), n, mode, numSamples);
 
     for (int c = 0; c < n; ++c)
     {

@@ -16,6 +16,9 @@ public:
     double sampleRate = 44100.0;
     int numChannels = 2;
 
+    // The reference form of the band state's soft clip, for comparison.
+    bool exactMath = false;
+
     int style = 0;
     float resonance = 0.2f;
     float drive = 0.0f;
@@ -24,7 +27,35 @@ public:
 private:
     enum Mode { lowPass = 0, bandPass, highPass, notch, sweep };
 
+    static constexpr int maxChunk = 256;
+
+    // The filter's coefficients for one corner: d, d g and d g g of the state-variable update.
+    struct Coefficients
+    {
+        float d, dg, dgg;
+    };
+
+    Coefficients coefficientsFor (float corner) const;
+    template <typename Math>
+    void run (float* const* channels, int numChannelsToProcess, int mode, int numSamples);
+    void driveChunk (const float* input, float* x, int numSamples) const;
+    void sweepCoefficients (int channel, int numSamples);
+    void steadyCoefficients (bool settled, int numSamples);
+    template <typename Math, int n>
+    void filterChannels (float* const* outputs, int mode, int numSamples);
+    template <typename Math, int mode, int n>
+    void filterChunk (float* const* outputs, bool perChannel, int numSamples);
+
     float s1[2] {};       // band integrator
     float s2[2] {};       // low integrator
     float envelope[2] {}; // level follower of the sweep mode
+
+    float attack = 0.0f, release = 0.0f;
+    float damping = 0.0f, dampingResonance = -1.0f;
+    Coefficients steady {};
+    float steadyCorner = -1.0f, steadyDamping = -1.0f;
+
+    float corners[maxChunk];
+    float driven[2][maxChunk];
+    Coefficients coefficients[2][maxChunk];
 };

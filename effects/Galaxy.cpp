@@ -1,4 +1,6 @@
 #include "effects/Galaxy.h"
+#include "effects/InlineDsp.h"
+#include "effects/LibraryTanh.h"
 
 using namespace moduledsp;
 
@@ -23,7 +25,7 @@ void Galaxy::prepare (const juce::dsp::ProcessSpec& spec)
     sizeBuffer (reverbBuffer, numChannels, (int) spec.maximumBlockSize);
     ensureSize (mixValues, (int) spec.maximumBlockSize);
 
-    reverb.prepare (spec);
+    reverb.prepare (sampleRate);
     juce::Reverb::Parameters parameters;
     parameters.roomSize = 0.7f;
     parameters.damping = 0.5f;
@@ -33,6 +35,8 @@ void Galaxy::prepare (const juce::dsp::ProcessSpec& spec)
     parameters.freezeMode = 0.0f;
     reverb.setParameters (parameters);
 
+    bLow = 1.0f - onePoleCoefficient (limitCutoff (4200.0f, sampleRate), sampleRate);
+    bHigh = 1.0f - onePoleCoefficient (120.0f, sampleRate);
     timeMs.reset (sampleRate, 0.08);
     mix.reset (sampleRate, 0.02);
     feedback.reset (sampleRate, 0.02);
@@ -48,16 +52,127 @@ void Galaxy::reset()
     reverb.reset();
 }
 
-// Average of the style's taps; each tap reads its fraction of the delay, swung by the modulation.
-float Galaxy::readTaps (int channel, const StyleRow& row, float delaySamples, float modulation) const
+// The tap reads of a chunk's samples, the same for both channels, with the chunk's smoothed values and
+// the LFO: each tap reads its fraction of the delay, swung by the modulation, blending the two ring
+// samples around it.
+void Galaxy::findTapReads (const StyleRow& row, int start, int numSamples)
 {
-    float sum = 0.0f;
+    const float slowIncrement = 3.7699115f / (float) sampleRate;
+    const float fastIncrement = 39.584068f / (float) sampleRate;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        advancePhase (lfoPhase[0], slowIncrement);
+        advancePhase (lfoPhase[1], fastIncrement);
+        modulation[i] = (0.003f * std::sin (lfoPhase[0]) + 1.0f) + 0.0015f * std::sin (lfoPhase[1]);
+    }
+
+    fillNextValues (timeMs, delaySamples, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        delaySamples[i] = delaySamples[i] * 0.001f * (float) sampleRate;
+    fillNextValues (mix, mixValues.data() + start, numSamples);
+    fillNextValues (feedback, feedbackValues, numSamples);
+
+    const float ringLength = (float) rings[0].size();
     for (int t = 0; t < 3; ++t)
         if (row.taps[t])
-            sum += readFractional (rings[channel], ringMask, writeIndex, (delaySamples * tapFractions[t]) * modulation);
+        {
+            TapReads& reads = tapReads[t];
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float pos = (float) ((writeIndex + i) & ringMask) - (delaySamples[i] * tapFractions[t]) * modulation[i];
+                reads.position[i] = pos + (pos < 0.0f ? ringLength : 0.0f); // pos is never -0: + 0 keeps it
+            }
+            for (int i = 0; i < numSamples; ++i)
+                while (reads.position[i] < 0.0f) // only for a delay longer than the ring
+                    reads.position[i] += ringLength;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const int whole = (int) reads.position[i]; // the floor: the position is not negative
+                const float frac = reads.position[i] - (float) whole;
+                reads.index[i] = whole & ringMask;
+                reads.earlier[i] = 1.0f - frac;
+                reads.later[i] = frac;
+            }
+        }
+}
 
+// How many samples from `from` on read only ring samples written before `from`: up to there, the
+// chunk's reads can all run ahead of its writes. Never less than one.
+int Galaxy::independentLength (const StyleRow& row, int from, int numSamples) const
+{
+    for (int i = from + 1; i < numSamples; ++i)
+        for (int t = 0; t < 3; ++t)
+            if (row.taps[t])
+            {
+                // Samples behind the write position of the earlier of the two samples read.
+                const int behind = ((writeIndex + i) - tapReads[t].index[i]) & ringMask;
+                if (behind != 0 && behind <= i - from + 1)
+                    return i - from;
+            }
+    return numSamples - from;
+}
+
+// The channels over a stretch of the chunk, side by side: the average of the taps is the echo;
+// band-limited, scaled by the feedback and saturated, it goes back into the ring with the input.
+template <int numChannels>
+void Galaxy::runChannels (float* const* io, const StyleRow& row, int start, int from, int length)
+{
     const int count = row.tapCount();
-    return count > 0 ? sum / (float) count : sum;
+    float* wet[2] = { wetBuffer.getWritePointer (0, start), numChannels > 1 ? wetBuffer.getWritePointer (1, start) : nullptr };
+    float low[2] = { lowPassState[0], lowPassState[1] }, high[2] = { highPassState[0], highPassState[1] };
+    for (int i = from; i < from + length; ++i)
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float* ring = rings[c].data();
+            float sum = 0.0f;
+            for (int t = 0; t < 3; ++t)
+                if (row.taps[t])
+                {
+                    const TapReads& reads = tapReads[t];
+                    const int index = reads.index[i];
+                    sum += reads.earlier[i] * ring[index] + reads.later[i] * ring[(index + 1) & ringMask];
+                }
+            const float acc = count > 0 ? sum / (float) count : sum;
+
+            low[c] += (acc - low[c]) * bLow;
+            high[c] += (low[c] - high[c]) * bHigh;
+            saturated[c][i] = (low[c] - high[c]) * feedbackValues[i] * 1.35f;
+            wet[c][i] = acc;
+        }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        lowPassState[c] = low[c];
+        highPassState[c] = high[c];
+        libraryTanh (saturated[c] + from, length);
+
+        // The writes, in the two runs either side of the ring's end.
+        const float* x = io[c] + start;
+        const int first = (writeIndex + from) & ringMask;
+        const int beforeEnd = juce::jmin (length, ringSize - first);
+        float* const out = rings[c].data();
+        for (int i = 0; i < beforeEnd; ++i)
+            out[first + i] = saturated[c][from + i] + x[from + i];
+        for (int i = beforeEnd; i < length; ++i)
+            out[i - beforeEnd] = saturated[c][from + i] + x[from + i];
+    }
+}
+
+// A chunk of the echoes: the shared tap reads first, then each channel in stretches whose reads do not
+// depend on their own writes.
+void Galaxy::runEchoes (float* const* io, int channels, const StyleRow& row, int start, int numSamples)
+{
+    findTapReads (row, start, numSamples);
+    for (int from = 0; from < numSamples;)
+    {
+        const int length = independentLength (row, from, numSamples);
+        if (channels == 2)
+            runChannels<2> (io, row, start, from, length);
+        else if (channels == 1)
+            runChannels<1> (io, row, start, from, length);
+        from += length;
+    }
+    writeIndex = (writeIndex + numSamples) & ringMask;
 }
 
 // A reverb of the echoes, run on a copy so that the echoes themselves stay as they are.
@@ -66,9 +181,7 @@ void Galaxy::addReverbWash (int channels, int numSamples)
     for (int c = 0; c < channels; ++c)
         reverbBuffer.copyFrom (c, 0, wetBuffer, c, 0, numSamples);
 
-    auto block = juce::dsp::AudioBlock<float> (reverbBuffer).getSubsetChannelBlock (0, (size_t) channels)
-                                                           .getSubBlock (0, (size_t) numSamples);
-    reverb.process (juce::dsp::ProcessContextReplacing<float> (block));
+    reverb.process (reverbBuffer.getWritePointer (0), channels > 1 ? reverbBuffer.getWritePointer (1) : nullptr, numSamples);
 }
 
 void Galaxy::process (juce::AudioBuffer<float>& buffer)
@@ -79,38 +192,16 @@ void Galaxy::process (juce::AudioBuffer<float>& buffer)
         return;
 
     const StyleRow& row = styles[juce::jlimit (0, 4, style)];
-    const float bLow = 1.0f - onePoleCoefficient (limitCutoff (4200.0f, sampleRate), sampleRate);
-    const float bHigh = 1.0f - onePoleCoefficient (120.0f, sampleRate);
-    const float slowIncrement = 3.7699115f / (float) sampleRate;
-    const float fastIncrement = 39.584068f / (float) sampleRate;
     ensureSize (mixValues, numSamples);
 
     // Two rings and two-entry filter states: at most two channels.
     const int channels = stereoChannels (buffer, numChannels);
     float* const* io = buffer.getArrayOfWritePointers();
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += maxChunk)
     {
-        advancePhase (lfoPhase[0], slowIncrement);
-        advancePhase (lfoPhase[1], fastIncrement);
-        const float modulation = (0.003f * std::sin (lfoPhase[0]) + 1.0f) + 0.0015f * std::sin (lfoPhase[1]);
-
-        const float delaySamples = timeMs.getNextValue() * 0.001f * (float) sampleRate;
-        mixValues[(size_t) i] = mix.getNextValue();
-        const float fb = feedback.getNextValue();
-
-        for (int c = 0; c < channels; ++c)
-        {
-            const float acc = readTaps (c, row, delaySamples, modulation);
-            lowPassState[c] += (acc - lowPassState[c]) * bLow;
-            highPassState[c] += (lowPassState[c] - highPassState[c]) * bHigh;
-            const float w = std::tanh ((lowPassState[c] - highPassState[c]) * fb * 1.35f);
-
-            rings[c][(size_t) writeIndex] = w + io[c][i];
-            wetBuffer.setSample (c, i, acc);
-        }
-
-        writeIndex = (writeIndex + 1) & ringMask;
+        const int length = juce::jmin (maxChunk, numSamples - start);
+        runEchoes (io, channels, row, start, length);
     }
 
     const float r = row.reverbAmount;

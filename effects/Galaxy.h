@@ -2,6 +2,7 @@
 
 #include "effects/IEffect.h"
 #include "effects/ModuleDsp.h"
+#include "effects/ReverbTank.h"
 
 // Multi-tap echo: up to three taps at a third, two thirds and the whole of the delay time, wandering
 // slightly with two slow sines; the fed-back signal is band-limited and softly saturated, and two
@@ -29,8 +30,22 @@ private:
 
     static const StyleRow styles[5];
     static constexpr float tapFractions[3] = { 0.33f, 0.66f, 1.0f };
+    static constexpr int maxChunk = 256;
 
-    float readTaps (int channel, const StyleRow& row, float delaySamples, float modulation) const;
+    // Where a tap reads for each sample of a chunk: its position in the ring, the index of the earlier
+    // of the two samples it blends, and the weights of the two.
+    struct TapReads
+    {
+        float position[maxChunk];
+        int index[maxChunk];
+        float earlier[maxChunk], later[maxChunk];
+    };
+
+    void runEchoes (float* const* io, int channels, const StyleRow& row, int start, int numSamples);
+    void findTapReads (const StyleRow& row, int start, int numSamples);
+    int independentLength (const StyleRow& row, int from, int numSamples) const;
+    template <int numChannels>
+    void runChannels (float* const* io, const StyleRow& row, int start, int from, int length);
     void addReverbWash (int channels, int numSamples);
 
     std::vector<float> rings[2];
@@ -40,7 +55,8 @@ private:
     float lowPassState[2] {};
     float highPassState[2] {};
     float lfoPhase[2] {};
-    juce::dsp::Reverb reverb;
+    float bLow = 0.0f, bHigh = 0.0f;
+    moduledsp::ReverbTank reverb;
     juce::AudioBuffer<float> wetBuffer;
     juce::AudioBuffer<float> reverbBuffer;
 
@@ -51,4 +67,7 @@ public:
 
 private:
     std::vector<float> mixValues;
+    TapReads tapReads[3];
+    float modulation[maxChunk], delaySamples[maxChunk], feedbackValues[maxChunk];
+    float saturated[2][maxChunk];
 };

@@ -1,4 +1,5 @@
 #include "effects/ReverbSlot.h"
+#include "effects/LibraryTanh.h"
 
 using namespace moduledsp;
 
@@ -21,12 +22,23 @@ const ReverbSlot::Voicing ReverbSlot::voicings[3] = {
 
 float ReverbSlot::AllPassStage::process (float input)
 {
-    const float b = ring[(size_t) index];
-    const float v = b * coefficient + input;
-    ring[(size_t) index] = v;
-    if (++index >= (int) ring.size())
-        index = 0;
-    return b - v * coefficient;
+    run (&input, 1);
+    return input;
+}
+
+void ReverbSlot::AllPassStage::run (float* samples, int numSamples)
+{
+    const float k = coefficient;
+    runRingStretches (ring, index, samples, numSamples, [k] (float* buffered, float* x, int length)
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            const float b = buffered[i];
+            const float v = b * k + x[i];
+            buffered[i] = v;
+            x[i] = b - v * k;
+        }
+    });
 }
 
 void ReverbSlot::AllPassStage::clear()
@@ -39,13 +51,13 @@ void ReverbSlot::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     numChannels = (int) spec.numChannels;
-    reverb.prepare (spec);
-    highPass.prepare (spec);
-    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    lowPass.prepare (spec);
-    lowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    prepareDelayLine (preDelayLine, spec, (int) std::floor (0.2 * sampleRate));
-    prepareDelayLine (modulationLine, spec, 4 + (int) std::floor (0.05 * sampleRate));
+    reverb.prepare (sampleRate);
+    highPass.prepare (sampleRate);
+    highPass.setType (TptFilter::Type::highpass);
+    lowPass.prepare (sampleRate);
+    lowPass.setType (TptFilter::Type::lowpass);
+    preDelayLine.prepare ((int) std::floor (0.2 * sampleRate));
+    modulationLine.prepare (4 + (int) std::floor (0.05 * sampleRate));
 
     for (auto& chain : allPass)
         for (int stage = 0; stage < numAllPassStages; ++stage)
@@ -56,6 +68,7 @@ void ReverbSlot::prepare (const juce::dsp::ProcessSpec& spec)
 
     sizeBuffer (wetBuffer, numChannels, (int) spec.maximumBlockSize);
     ensureSize (mixValues, (int) spec.maximumBlockSize);
+    ensureSize (modulatedDelays, (int) spec.maximumBlockSize);
     mix.reset (sampleRate, 0.02);
     updateParameters();
     reset();
@@ -93,11 +106,12 @@ void ReverbSlot::updateParameters()
     parametersDirty = false;
 }
 
-float ReverbSlot::runAllPassChain (int channel, float input)
+// The pre-delay: a fixed delay over the block.
+void ReverbSlot::runPreDelay (int channels, int numSamples)
 {
-    for (auto& stage : allPass[channel])
-        input = stage.process (input);
-    return input;
+    const auto delay = preDelayLine.split (preDelayMs * 0.001f * (float) sampleRate);
+    for (int c = 0; c < channels; ++c)
+        preDelayLine.process (c, wetBuffer.getWritePointer (c), numSamples, delay);
 }
 
 // The Spring diffusion: six all-pass stages, then a blend with a copy delayed by 8 ms swung +-1.6 ms
@@ -107,21 +121,41 @@ void ReverbSlot::runSpring (int channels, int numSamples)
     const float increment = 4.3982296f / (float) sampleRate;
     const float base = 0.008f * (float) sampleRate;
     const float depth = 0.0016f * (float) sampleRate;
+    ensureSize (modulatedDelays, numSamples);
 
     for (int i = 0; i < numSamples; ++i)
     {
         const float s = std::sin (lfoPhase);
         advancePhase (lfoPhase, increment);
-        const float modulatedDelay = base + depth * s;
+        modulatedDelays[(size_t) i] = base + depth * s;
+    }
 
-        for (int c = 0; c < channels; ++c)
+    for (int c = 0; c < channels; ++c)
+    {
+        float* wet = wetBuffer.getWritePointer (c);
+        for (auto& stage : allPass[c])
+            stage.run (wet, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
         {
-            float* wet = wetBuffer.getWritePointer (c);
-            const float a = runAllPassChain (c, wet[i]);
-            modulationLine.pushSample (c, a);
-            const float r = modulationLine.popSample (c, modulatedDelay);
+            const float a = wet[i];
+            const float r = modulationLine.pushAndPop (c, a, modulationLine.split (modulatedDelays[(size_t) i]));
             wet[i] = 0.35f * r + 0.65f * a;
         }
+    }
+}
+
+// Spring's soft clip after the tank and its low-pass.
+void ReverbSlot::softClip (int channels, int numSamples)
+{
+    for (int c = 0; c < channels; ++c)
+    {
+        float* wet = wetBuffer.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            wet[i] = 1.35f * wet[i];
+        libraryTanh (wet, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+            wet[i] = 0.85f * wet[i];
     }
 }
 
@@ -142,46 +176,27 @@ void ReverbSlot::process (juce::AudioBuffer<float>& buffer)
     if (n == 0)
         return;
 
-    copyDry (wetBuffer, buffer, n, numSamples);
-    auto wetBlock = juce::dsp::AudioBlock<float> (wetBuffer).getSubsetChannelBlock (0, (size_t) n)
-                                                            .getSubBlock (0, (size_t) numSamples);
-    const juce::dsp::ProcessContextReplacing<float> wetContext (wetBlock);
-
-    highPass.process (wetContext);
-
-    preDelayLine.setDelay (preDelayMs * 0.001f * (float) sampleRate);
-    for (int c = 0; c < n; ++c)
-    {
-        float* wet = wetBuffer.getWritePointer (c);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            preDelayLine.pushSample (c, wet[i]);
-            wet[i] = preDelayLine.popSample (c);
-        }
-    }
+    float* const* wet = wetBuffer.getArrayOfWritePointers();
+    highPass.process (buffer.getArrayOfReadPointers(), wet, n, numSamples);
+    runPreDelay (n, numSamples);
 
     const bool spring = style == springStyle;
     if (spring)
         runSpring (n, numSamples);
 
-    reverb.process (wetContext);
+    reverb.process (wet[0], n > 1 ? wet[1] : nullptr, numSamples);
 
     if (spring)
     {
-        lowPass.process (wetContext);
-        for (int c = 0; c < n; ++c)
-        {
-            float* wet = wetBuffer.getWritePointer (c);
-            for (int i = 0; i < numSamples; ++i)
-                wet[i] = 0.85f * std::tanh (1.35f * wet[i]);
-        }
+        lowPass.process (wet, wet, n, numSamples);
+        softClip (n, numSamples);
     }
 
     for (int c = 0; c < n; ++c)
     {
         float* x = buffer.getWritePointer (c);
-        const float* wet = wetBuffer.getReadPointer (c);
+        const float* w = wet[c];
         for (int i = 0; i < numSamples; ++i)
-            x[i] = x[i] + mixValues[(size_t) i] * wet[i];
+            x[i] = x[i] + mixValues[(size_t) i] * w[i];
     }
 }

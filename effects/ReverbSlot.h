@@ -1,7 +1,9 @@
 #pragma once
 
 #include "effects/IEffect.h"
+#include "effects/InlineDsp.h"
 #include "effects/ModuleDsp.h"
+#include "effects/ReverbTank.h"
 
 // Send-style reverb with three voicings (Room, Spring, Starfall): the input is high-passed,
 // pre-delayed and fed to the framework's reverb tank; Spring adds an all-pass diffusion chain with a
@@ -14,6 +16,8 @@ public:
     struct AllPassStage
     {
         float process (float input);
+        // The stage over a block in place, sample for sample as process would do it.
+        void run (float* samples, int numSamples);
         void clear();
 
         std::vector<float> ring;
@@ -44,8 +48,6 @@ public:
     bool parametersDirty = true;
 
 private:
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
-
     struct Voicing
     {
         float preDelayMs, baseSize;
@@ -56,14 +58,15 @@ private:
     static const Voicing voicings[3];
     static constexpr int springStyle = 1;
 
+    void runPreDelay (int channels, int numSamples);
     void runSpring (int channels, int numSamples);
-    float runAllPassChain (int channel, float input);
+    void softClip (int channels, int numSamples);
 
-    juce::dsp::Reverb reverb;
-    juce::dsp::StateVariableTPTFilter<float> highPass;
-    juce::dsp::StateVariableTPTFilter<float> lowPass;
-    Line preDelayLine { 32768 };
-    Line modulationLine { 16384 };
+    moduledsp::ReverbTank reverb;
+    moduledsp::TptFilter highPass;
+    moduledsp::TptFilter lowPass;
+    moduledsp::LinearDelay preDelayLine;
+    moduledsp::LinearDelay modulationLine;
     AllPassStage allPass[2][numAllPassStages];
     float lfoPhase = 0.0f;
     juce::AudioBuffer<float> wetBuffer;
@@ -73,4 +76,5 @@ public:
 
 private:
     std::vector<float> mixValues;
+    std::vector<float> modulatedDelays;
 };

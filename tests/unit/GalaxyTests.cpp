@@ -1,6 +1,7 @@
 #include "SlotControls.h"
 #include "TestSupport.h"
 #include "GateCheck.h"
+#include "effects/LibraryTanh.h"
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -151,5 +152,60 @@ TEST (Galaxy, ProcessesAtMostThePreparedChannelsAndNeverMoreThanTwo)
         const int processed = juce::jmin (prepared, 2);
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ (buffer.getMagnitude (c, 1, 8191) > 0.0f, c < processed) << "prepared " << prepared << ", channel " << c;
+    }
+}
+
+// The echoes come out the same to the bit whatever the block size: a chunk's taps read ahead of its
+// writes only as far as they read samples written before it, also when the delay is shorter than a
+// block, and a delay longer than the ring still wraps into it.
+TEST (Galaxy, EchoesAreTheSameInAnyBlockSizeEvenForDelaysShorterThanABlock)
+{
+    for (const float ms : { 0.02f, 0.5f, 3.0f, 300.0f, 8000.0f })
+        for (const int style : { 2, 4 })
+        {
+            juce::AudioBuffer<float> outputs[2];
+            const int blockSizes[] = { 1, 512 };
+            for (int b = 0; b < 2; ++b)
+            {
+                Galaxy galaxy;
+                galaxy.style = style;
+                prepare (galaxy, 48000.0, 512);
+                galaxy.mix.setCurrentAndTargetValue (1.0f);
+                galaxy.feedback.setCurrentAndTargetValue (0.9f);
+                galaxy.timeMs.setCurrentAndTargetValue (ms);
+                outputs[b].setSize (2, 6000);
+                juce::Random random (3);
+                fillNoise (outputs[b], random);
+                processInBlocks (galaxy, outputs[b], blockSizes[b]);
+            }
+            EXPECT_TRUE (identical (outputs[0], outputs[1])) << ms << " ms, style " << style;
+        }
+}
+
+// The block tanh of the feedback gives the C library's tanh to the bit, with and without denormals
+// flushed, over a spread of floats of every magnitude and sign and in blocks of any length.
+TEST (Galaxy, BlockTanhGivesTheLibraryTanhToTheBit)
+{
+    for (const bool flush : { false, true })
+    {
+        std::unique_ptr<juce::ScopedNoDenormals> noDenormals;
+        if (flush)
+            noDenormals = std::make_unique<juce::ScopedNoDenormals>();
+
+        std::vector<float> values, expected;
+        for (std::uint64_t bits = 0; bits < 0x100000000ull; bits += 509)
+        {
+            float x;
+            const auto pattern = (std::uint32_t) bits;
+            std::memcpy (&x, &pattern, sizeof x);
+            if (std::isnan (x))
+                continue;
+            values.push_back (x);
+            expected.push_back (std::tanh (x));
+        }
+
+        for (size_t start = 0, length = 1; start < values.size(); start += length, length = length % 300 + 7)
+            moduledsp::libraryTanh (values.data() + start, (int) juce::jmin (length, values.size() - start));
+        EXPECT_EQ (std::memcmp (values.data(), expected.data(), values.size() * sizeof (float)), 0) << "flushed " << flush;
     }
 }

@@ -187,3 +187,114 @@ TEST (Reverb, MonoRunsTheTankOnTheFirstChannelOnly)
     EXPECT_GT (buffer.getMagnitude (0, 1, 8191), 0.0f);
     EXPECT_EQ (buffer.getMagnitude (1, 0, 8192), 0.0f);
 }
+
+// The tank computes the framework's reverb to the bit, stereo and mono, at low and high rates, in
+// blocks from 1 to 8192 samples, through parameter changes (ramps, freeze, width, dry level) and a reset.
+TEST (Reverb, TankMatchesTheFrameworkReverbToTheBit)
+{
+    struct Settings { float roomSize, damping, wetLevel, dryLevel, width, freezeMode; };
+    const Settings settings[] = { { 0.4f, 0.75f, 1.0f / 3.0f, 0.0f, 1.0f, 0.0f }, { 1.0f, 0.0f, 0.8f, 0.4f, 0.3f, 0.0f },
+                                  { 0.7f, 0.5f, 1.0f / 3.0f, 0.0f, 1.0f, 1.0f }, { 0.0f, 1.0f, 0.2f, 1.0f, 0.0f, 0.0f } };
+    const int blockSizes[] = { 1, 8192, 77, 256, 3, 1000, 512, 4, 259 };
+
+    for (const double rate : { 8000.0, 44100.0, 192000.0 })
+        for (const int channels : { 1, 2 })
+        {
+            juce::dsp::Reverb framework;
+            moduledsp::ReverbTank tank;
+            framework.prepare ({ rate, 8192, (juce::uint32) channels });
+            tank.prepare (rate);
+            juce::Random random (5);
+
+            for (int b = 0; b < 27; ++b)
+            {
+                if (b % 3 == 0)
+                {
+                    const Settings& k = settings[(size_t) (b / 3) % std::size (settings)];
+                    const juce::Reverb::Parameters parameters { k.roomSize, k.damping, k.wetLevel, k.dryLevel, k.width, k.freezeMode };
+                    framework.setParameters (parameters);
+                    tank.setParameters (parameters);
+                }
+                if (b == 20)
+                {
+                    framework.reset();
+                    tank.reset();
+                }
+
+                juce::AudioBuffer<float> expected (channels, blockSizes[(size_t) b % std::size (blockSizes)]);
+                fillNoise (expected, random, b % 4 == 3 ? 0.0f : 0.8f);
+                auto actual = expected;
+                juce::dsp::AudioBlock<float> block (expected);
+                framework.process (juce::dsp::ProcessContextReplacing<float> (block));
+                tank.process (actual.getWritePointer (0), channels > 1 ? actual.getWritePointer (1) : nullptr,
+                              actual.getNumSamples());
+                ASSERT_TRUE (identical (actual, expected)) << rate << " Hz, " << channels << " channels, block " << b;
+            }
+        }
+}
+
+// The inline state-variable filter and delay line give the framework's output to the bit: every filter
+// type at a low and a high corner, fading to silence so that the states snap to zero, and the line read
+// at a fixed delay over blocks and at a moving fractional delay sample by sample.
+TEST (Reverb, InlineFilterAndDelayMatchTheFramework)
+{
+    using Type = juce::dsp::StateVariableTPTFilterType;
+    for (const double rate : { 8000.0, 48000.0, 192000.0 })
+    {
+        const juce::dsp::ProcessSpec spec { rate, 8192, 2 };
+        juce::Random random (8);
+        auto signal = [&random] (int numSamples, int block)
+        {
+            juce::AudioBuffer<float> buffer (2, numSamples);
+            fillNoise (buffer, random, block < 6 ? 0.7f : 0.0f);
+            return buffer;
+        };
+
+        for (const Type type : { Type::lowpass, Type::bandpass, Type::highpass })
+            for (const float hz : { 30.0f, 0.45f * (float) rate })
+            {
+                juce::dsp::StateVariableTPTFilter<float> framework;
+                moduledsp::TptFilter filter;
+                framework.prepare (spec);
+                framework.setType (type);
+                framework.setCutoffFrequency (hz);
+                filter.prepare (rate);
+                filter.setType (type);
+                filter.setCutoffFrequency (hz);
+
+                for (int b = 0; b < 12; ++b)
+                {
+                    auto expected = signal (b % 2 == 0 ? 3000 : 1, b);
+                    auto actual = expected;
+                    juce::dsp::AudioBlock<float> block (expected);
+                    framework.process (juce::dsp::ProcessContextReplacing<float> (block));
+                    filter.process (actual.getArrayOfReadPointers(), actual.getArrayOfWritePointers(), 2, actual.getNumSamples());
+                    ASSERT_TRUE (identical (actual, expected)) << rate << " Hz, type " << (int) type << ", corner " << hz << ", block " << b;
+                }
+            }
+
+        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> framework;
+        moduledsp::LinearDelay line;
+        moduledsp::prepareDelayLine (framework, spec, (int) (0.2 * rate));
+        line.prepare ((int) (0.2 * rate));
+        for (int b = 0; b < 8; ++b)
+        {
+            auto expected = signal (b == 3 ? 8192 : 700, b);
+            auto actual = expected;
+            const float fixedDelay = (float) rate * 0.0137f * (float) b;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < expected.getNumSamples(); ++i)
+                {
+                    const float delay = b % 2 == 0 ? fixedDelay : 3.0f + 40.0f * (1.0f + std::sin (0.01f * (float) i));
+                    framework.pushSample (c, expected.getSample (c, i));
+                    expected.setSample (c, i, framework.popSample (c, delay));
+                    if (b % 2 == 1)
+                        actual.setSample (c, i, line.pushAndPop (c, actual.getSample (c, i), line.split (delay)));
+                }
+            if (b % 2 == 0)
+                for (int c = 0; c < 2; ++c)
+                    line.process (c, actual.getWritePointer (c), actual.getNumSamples(), line.split (fixedDelay));
+            ASSERT_TRUE (identical (actual, expected)) << rate << " Hz, block " << b;
+        }
+    }
+}

@@ -1,0 +1,206 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+#include <vector>
+
+// Inline forms of framework pieces for per-sample loops: the same float operations in the same order as
+// the framework's, so the output is the same to the bit, without the framework's per-sample calls,
+// modulo arithmetic and type switches.
+namespace moduledsp
+{
+    // A smoother's next values over a block, as getNextValue would give them: a settled smoother gives
+    // its target throughout.
+    template <typename SmoothedValue>
+    void fillNextValues (SmoothedValue& smoother, float* values, int numSamples)
+    {
+        if (! smoother.isSmoothing())
+            std::fill (values, values + numSamples, smoother.getTargetValue());
+        else
+            for (int i = 0; i < numSamples; ++i)
+                values[i] = smoother.getNextValue();
+    }
+
+    // Runs a ring read and written at one index over a block: step (buffered, samples, length) for each
+    // stretch up to the ring's end, where every value read was written a full ring earlier; the index
+    // moves on by the block.
+    template <typename Step>
+    void runRingStretches (std::vector<float>& ring, int& index, float* samples, int numSamples, Step&& step)
+    {
+        const int size = (int) ring.size();
+        for (int done = 0; done < numSamples && size > 0;)
+        {
+            const int length = juce::jmin (numSamples - done, size - index);
+            step (ring.data() + index, samples + done, length);
+            index = index + length >= size ? 0 : index + length;
+            done += length;
+        }
+    }
+
+    // juce::dsp::StateVariableTPTFilter at its default resonance, for two channels, both in one pass.
+    class TptFilter
+    {
+    public:
+        using Type = juce::dsp::StateVariableTPTFilterType;
+
+        void prepare (double newSampleRate)
+        {
+            sampleRate = newSampleRate;
+            reset();
+            update();
+        }
+
+        void reset()
+        {
+            for (int c = 0; c < 2; ++c)
+                s1[c] = s2[c] = 0.0f;
+        }
+
+        void setType (Type newType) { type = newType; }
+
+        void setCutoffFrequency (float hz)
+        {
+            cutoffFrequency = hz;
+            update();
+        }
+
+        // Filters the first numChannels (one or two) channels of a block from input to output, which may
+        // be the same, then clears the states the framework's block processing would snap to zero.
+        void process (const float* const* input, float* const* output, int numChannels, int numSamples)
+        {
+            if (numChannels > 1)
+                run<2> (input, output, numSamples);
+            else if (numChannels == 1)
+                run<1> (input, output, numSamples);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                juce::dsp::util::snapToZero (s1[c]);
+                juce::dsp::util::snapToZero (s2[c]);
+            }
+        }
+
+    private:
+        template <int numChannels>
+        void run (const float* const* input, float* const* output, int numSamples)
+        {
+            // The states and coefficients in locals: the output stores could otherwise alias them.
+            float z1[2] = { s1[0], s1[1] }, z2[2] = { s2[0], s2[1] };
+            const float gain = g, scale = h, damping = g + R2;
+            const Type form = type;
+            for (int i = 0; i < numSamples; ++i)
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    const float yHP = scale * (input[c][i] - z1[c] * damping - z2[c]);
+                    const float yBP = yHP * gain + z1[c];
+                    z1[c] = yHP * gain + yBP;
+                    const float yLP = yBP * gain + z2[c];
+                    z2[c] = yBP * gain + yLP;
+                    output[c][i] = form == Type::highpass ? yHP : (form == Type::bandpass ? yBP : yLP);
+                }
+            for (int c = 0; c < numChannels; ++c)
+            {
+                s1[c] = z1[c];
+                s2[c] = z2[c];
+            }
+        }
+
+        void update()
+        {
+            g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoffFrequency / sampleRate));
+            R2 = static_cast<float> (1.0 / resonance);
+            h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
+        }
+
+        float g = 0.0f, h = 0.0f, R2 = 0.0f;
+        float s1[2] {}, s2[2] {};
+        double sampleRate = 44100.0;
+        Type type = Type::lowpass;
+        float cutoffFrequency = 1000.0f;
+        const float resonance = static_cast<float> (1.0 / std::sqrt (2.0));
+    };
+
+    // juce::dsp::DelayLine<float, Linear> for two channels, used as push-then-pop: for delays below its
+    // maximum, the same
+    // split of the delay and the same interpolation v1 + frac (v2 - v1) of the same two samples. Each
+    // channel's ring is held twice over, one copy after the other, so that the samples behind any
+    // position are contiguous and a block at one delay runs as two plain loops.
+    class LinearDelay
+    {
+    public:
+        // The framework's split of a delay in samples, clamped to the line's maximum.
+        struct Delay
+        {
+            int whole;
+            float fraction;
+        };
+
+        void prepare (int maximumDelayInSamples)
+        {
+            maximumDelay = juce::jmax (3, maximumDelayInSamples);
+            size = maximumDelay + 2 + stretch;
+            for (auto& ring : rings)
+                ring.assign ((size_t) (2 * size), 0.0f);
+            reset();
+        }
+
+        void reset()
+        {
+            for (auto& ring : rings)
+                std::fill (ring.begin(), ring.end(), 0.0f);
+            writeIndex[0] = writeIndex[1] = 0;
+        }
+
+        Delay split (float delayInSamples) const
+        {
+            const float delay = juce::jlimit (0.0f, (float) maximumDelay, delayInSamples);
+            const int whole = static_cast<int> (delay); // the floor: the delay is not negative
+            return { whole, delay - (float) whole };
+        }
+
+        // Writes a sample and reads the line the given delay behind it.
+        float pushAndPop (int channel, float sample, Delay delay)
+        {
+            float* const ring = rings[channel].data();
+            const int w = writeIndex[channel];
+            ring[w] = ring[w + size] = sample;
+            writeIndex[channel] = w + 1 == size ? 0 : w + 1;
+            const float value1 = ring[w + size - delay.whole];
+            const float value2 = ring[w + size - delay.whole - 1];
+            return value1 + delay.fraction * (value2 - value1);
+        }
+
+        // The same over a block in place, at one delay throughout: a stretch is written first, then
+        // read, which leaves every value read as it was when its sample was popped.
+        void process (int channel, float* samples, int numSamples, Delay delay)
+        {
+            float* const ring = rings[channel].data();
+            int w = writeIndex[channel];
+            for (int done = 0; done < numSamples;)
+            {
+                const int length = juce::jmin (numSamples - done, size - w, stretch);
+                float* const x = samples + done;
+                for (int i = 0; i < length; ++i)
+                    ring[w + i] = ring[w + i + size] = x[i];
+
+                const float* const value1 = ring + w + size - delay.whole;
+                const float* const value2 = value1 - 1;
+                for (int i = 0; i < length; ++i)
+                    x[i] = value1[i] + delay.fraction * (value2[i] - value1[i]);
+
+                w = w + length == size ? 0 : w + length;
+                done += length;
+            }
+            writeIndex[channel] = w;
+        }
+
+    private:
+        // The longest stretch of a block written ahead of its reads; the ring holds that much more
+        // than the longest delay, so that no value still to be read is overwritten.
+        static constexpr int stretch = 256;
+
+        std::vector<float> rings[2];
+        int writeIndex[2] {};
+        int size = 0;
+        int maximumDelay = 3;
+    };
+}

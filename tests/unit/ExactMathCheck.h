@@ -1,0 +1,46 @@
+#pragma once
+
+#include "SlotControls.h"
+
+// The check for a module that runs on the fast approximations: the same input through two instances of
+// the module, their controls written by a slot, one in its exact reference form, and the largest
+// difference between their outputs. The modules run on their own, without the slot's level matching,
+// whose thresholds would turn a difference in the last bit into a different gain.
+namespace exactmathcheck
+{
+    // Two seconds of a rising sweep with noise, at a normal level, then loud, then silent.
+    inline juce::AudioBuffer<float> testSignal (double sampleRate)
+    {
+        juce::AudioBuffer<float> buffer (2, (int) (2.0 * sampleRate));
+        juce::Random random (17);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const double t = i / sampleRate;
+                const double phase = juce::MathConstants<double>::twoPi * (40.0 * t + 2500.0 * t * t) * (c == 0 ? 1.0 : 1.01);
+                const float level = t < 0.8 ? 0.5f : (t < 1.4 ? 1.8f : 0.0f);
+                buffer.setSample (c, i, level * ((float) std::sin (phase) + 0.2f * (random.nextFloat() - 0.5f)));
+            }
+        return buffer;
+    }
+
+    template <typename Module>
+    double largestDifference (int type, Module EffectSlot::*module, const slotcontrols::Knobs& knobs, double sampleRate)
+    {
+        const auto input = testSignal (sampleRate);
+        juce::AudioBuffer<float> outputs[2] = { input, input };
+        for (int exact = 0; exact < 2; ++exact)
+        {
+            auto slot = slotcontrols::preparedSlot (type, module, knobs, sampleRate);
+            auto& instance = (*slot).*module;
+            instance.exactMath = exact == 1;
+            testsupport::processInBlocks (instance, outputs[exact], 512);
+        }
+
+        double largest = 0.0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                largest = juce::jmax (largest, (double) std::abs (outputs[0].getSample (c, i) - outputs[1].getSample (c, i)));
+        return largest;
+    }
+}
