@@ -1,7 +1,7 @@
 #include "effects/FilterEq.h"
-#include "effects/ChainTanh.h"
+#include "effects/LowLatencyMath.h"
 #include "effects/FastMath.h"
-#include "effects/LibraryTanh.h"
+#include "effects/BlockMath.h"
 
 using namespace moduledsp;
 
@@ -43,7 +43,7 @@ void FilterEq::driveChunk (const float* input, float* x, int numSamples) const
     const float inputShare = 1.0f - drive;
     for (int i = 0; i < numSamples; ++i)
         x[i] = t * input[i];
-    libraryTanh (x, numSamples);
+    blockmath::tanhOf (x, x, numSamples);
     for (int i = 0; i < numSamples; ++i)
         x[i] = clipShare * x[i] + inputShare * input[i];
 }
@@ -167,7 +167,7 @@ void FilterEq::process (juce::AudioBuffer<float>& buffer)
     if (exactMath)
         run<ExactMath> (buffer.getArrayOfWritePointers(), n, mode, numSamples);
     else
-        run<ChainMath> (buffer.getArrayOfWritePointers(), n, mode, numSamples);
+        run<lowlatency::Math> (buffer.getArrayOfWritePointers(), n, mode, numSamples);
 
     for (int c = 0; c < n; ++c)
     {

@@ -1,6 +1,6 @@
 #include "effects/Galaxy.h"
 #include "effects/InlineDsp.h"
-#include "effects/LibraryTanh.h"
+#include "effects/BlockMath.h"
 
 using namespace moduledsp;
 
@@ -144,7 +144,7 @@ void Galaxy::runChannels (float* const* io, const StyleRow& row, int start, int 
     {
         lowPassState[c] = low[c];
         highPassState[c] = high[c];
-        libraryTanh (saturated[c] + from, length);
+        blockmath::tanhOf (saturated[c] + from, saturated[c] + from, length);
 
         // The writes, in the two runs either side of the ring's end.
         const float* x = io[c] + start;

@@ -1,6 +1,5 @@
 #include "ExactMathCheck.h"
 #include "ModuleMeasures.h"
-#include "effects/ChainTanh.h"
 
 using namespace testsupport;
 using namespace modulemeasures;
@@ -188,34 +187,6 @@ TEST (FilterEq, ProcessesOnlyItsPreparedChannelsUpToTwo)
 {
     FilterEq filter;
     expectExtraChannelsUntouched (filter, [&] { filter.resonance = 0.8f; filter.style = 4; });
-}
-
-// The short-chain tanh the filter's fast form runs on, against the double-precision tanh over a
-// spread of floats up to far beyond saturation: within 9e-8 absolute and 3.1e-7 relative, odd, and
-// +-1, NaN and signed zero where tanh gives them.
-TEST (FilterEq, ShortChainTanhFollowsTanhToFloatPrecision)
-{
-    double largestAbsolute = 0.0, largestRelative = 0.0;
-    for (std::uint32_t bits = 0; bits < 0x7f800000u; bits += 251)
-    {
-        float x;
-        std::memcpy (&x, &bits, sizeof x);
-        const double expected = std::tanh ((double) x);
-        const float actual = fastmath::chainTanh (x);
-        ASSERT_EQ (fastmath::chainTanh (-x), -actual) << x;
-        largestAbsolute = juce::jmax (largestAbsolute, std::abs (actual - expected));
-        if (expected != 0.0)
-            largestRelative = juce::jmax (largestRelative, std::abs (actual - expected) / expected);
-    }
-    EXPECT_LT (largestAbsolute, 9e-8);
-    EXPECT_LT (largestRelative, 3.1e-7);
-
-    const float infinity = std::numeric_limits<float>::infinity();
-    EXPECT_EQ (fastmath::chainTanh (infinity), 1.0f);
-    EXPECT_EQ (fastmath::chainTanh (-infinity), -1.0f);
-    EXPECT_EQ (fastmath::chainTanh (12.0f), 1.0f);
-    EXPECT_TRUE (std::isnan (fastmath::chainTanh (std::numeric_limits<float>::quiet_NaN())));
-    EXPECT_TRUE (std::signbit (fastmath::chainTanh (-0.0f)));
 }
 
 // The fast soft clips stay within 1e-5 (-100 dBFS) of the exact form in every mode, at full and middle

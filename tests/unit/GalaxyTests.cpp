@@ -1,7 +1,6 @@
 #include "SlotControls.h"
 #include "TestSupport.h"
 #include "GateCheck.h"
-#include "effects/LibraryTanh.h"
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -180,32 +179,4 @@ TEST (Galaxy, EchoesAreTheSameInAnyBlockSizeEvenForDelaysShorterThanABlock)
             }
             EXPECT_TRUE (identical (outputs[0], outputs[1])) << ms << " ms, style " << style;
         }
-}
-
-// The block tanh of the feedback gives the C library's tanh to the bit, with and without denormals
-// flushed, over a spread of floats of every magnitude and sign and in blocks of any length.
-TEST (Galaxy, BlockTanhGivesTheLibraryTanhToTheBit)
-{
-    for (const bool flush : { false, true })
-    {
-        std::unique_ptr<juce::ScopedNoDenormals> noDenormals;
-        if (flush)
-            noDenormals = std::make_unique<juce::ScopedNoDenormals>();
-
-        std::vector<float> values, expected;
-        for (std::uint64_t bits = 0; bits < 0x100000000ull; bits += 509)
-        {
-            float x;
-            const auto pattern = (std::uint32_t) bits;
-            std::memcpy (&x, &pattern, sizeof x);
-            if (std::isnan (x))
-                continue;
-            values.push_back (x);
-            expected.push_back (std::tanh (x));
-        }
-
-        for (size_t start = 0, length = 1; start < values.size(); start += length, length = length % 300 + 7)
-            moduledsp::libraryTanh (values.data() + start, (int) juce::jmin (length, values.size() - start));
-        EXPECT_EQ (std::memcmp (values.data(), expected.data(), values.size() * sizeof (float)), 0) << "flushed " << flush;
-    }
 }
