@@ -35,7 +35,7 @@ void Galaxy::prepare (const juce::dsp::ProcessSpec& spec)
     parameters.freezeMode = 0.0f;
     reverb.setParameters (parameters);
 
-    bLow = 1.0f - onePoleCoefficient (limitCutoff (4200.0f, sampleRate), sampleRate);
+    bLow = 1.0f - onePoleCoefficient (4200.0f, sampleRate);
     bHigh = 1.0f - onePoleCoefficient (120.0f, sampleRate);
     timeMs.reset (sampleRate, 0.08);
     mix.reset (sampleRate, 0.02);

@@ -101,7 +101,7 @@ void ReverbSlot::updateParameters()
     parameters.freezeMode = 0.0f;
     reverb.setParameters (parameters);
 
-    highPass.setCutoffFrequency (limitCutoff (v.highPassHz, sampleRate));
+    highPass.setCutoffFrequency (v.highPassHz);
     lowPass.setCutoffFrequency (limitCutoff (2000.0f + 4500.0f * tone, sampleRate));
     parametersDirty = false;
 }
