@@ -63,13 +63,15 @@ namespace blockmath
     }
 
     //==== State-variable filter (TPT) ====================================================
+    // The framework filter's resonance until one is set: 1 / sqrt 2, no peak.
+    inline const float defaultResonance = static_cast<float> (1.0 / std::sqrt (2.0));
+
     // Coefficients of juce::dsp::StateVariableTPTFilter<float>, computed as its update() does.
     struct TptCoefficients
     {
         float g = 0.0f, h = 0.0f, r2 = 0.0f;
 
-        static TptCoefficients make (float cutoffHz, double sampleRate,
-                                     float resonance = static_cast<float> (1.0 / std::sqrt (2.0)))
+        static TptCoefficients make (float cutoffHz, double sampleRate, float resonance = defaultResonance)
         {
             TptCoefficients c;
             c.g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoffHz / sampleRate));
@@ -105,6 +107,29 @@ namespace blockmath
     };
 
     using TptState = TptStateOf<float>;
+
+    // The coefficients of one corner, recomputed only when the corner, the resonance or the rate differs
+    // from the last call, so a corner that stays put costs no tangent per block.
+    class TptDesign
+    {
+    public:
+        const TptCoefficients& update (float cutoffHz, float resonance, double sampleRate)
+        {
+            if (! (cutoffHz == designedCutoff && resonance == designedResonance && sampleRate == designedRate))
+            {
+                coefficients = TptCoefficients::make (cutoffHz, sampleRate, resonance);
+                designedCutoff = cutoffHz;
+                designedResonance = resonance;
+                designedRate = sampleRate;
+            }
+            return coefficients;
+        }
+
+    private:
+        TptCoefficients coefficients;
+        float designedCutoff = -1.0f, designedResonance = -1.0f;
+        double designedRate = -1.0;
+    };
 
     //==== Biquad (transposed direct form II) =============================================
     // The five normalised coefficients b0, b1, b2, a1, a2 of a second-order framework IIR filter.

@@ -1,7 +1,7 @@
 #include "effects/DelaySlot.h"
 
 using namespace moduledsp;
-using namespace inlinefilters;
+using namespace blockmath;
 
 void DelaySlot::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -68,7 +68,7 @@ void DelaySlot::runLoop (float* const* channels, int firstChannel, int numSample
             const float echo = value1 + tap.fraction * (ring[c][older] - value1);
 
             const float x = io[c][i];
-            const float y = tptStep (filter[c], k, echo).lowPass;
+            const float y = filter[c].process (k, echo).lowPass;
             ring[c][position[c]] = y * loopGain + x;
             position[c] = position[c] > 0 ? position[c] - 1 : length - 1;
             io[c][i] = x + m * y;

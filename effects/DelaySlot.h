@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/IEffect.h"
-#include "effects/InlineFilters.h"
+#include "effects/BlockMath.h"
 #include "effects/ModuleDsp.h"
 
 // Feedback echo with a low-pass inside the loop, so that every repeat is darker than the one before.
@@ -38,14 +38,14 @@ private:
 
     template <int numLoopChannels>
     void runLoop (float* const* channels, int firstChannel, int numSamples, Tap tap,
-                  const inlinefilters::TptCoefficients& k);
+                  const blockmath::TptCoefficients& k);
 
     // Ring of ringLength samples per channel: a maximum delay of ringLength - 1.
     juce::AudioBuffer<float> rings;
     int ringLength = 4;
     std::vector<int> writePositions;
-    std::vector<inlinefilters::TptState> loopFilters;
-    inlinefilters::TptDesign loopFilterDesign;
+    std::vector<blockmath::TptState> loopFilters;
+    blockmath::TptDesign loopFilterDesign;
 
 public:
     moduledsp::Smoother mix { 0.0f };

@@ -1,7 +1,7 @@
 #include "effects/EQ.h"
 
 using namespace moduledsp;
-using namespace inlinefilters;
+using namespace blockmath;
 
 const EQ::Voicing EQ::voicings[5] = {
     { 320.0f, 3200.0f, 1500.0f, 1.0f,  1.3f },
@@ -58,9 +58,9 @@ __attribute__ ((optimize ("no-tree-slp-vectorize"))) void EQ::runFilters (float*
         for (int c = 0; c < numFiltered; ++c)
         {
             const float x = io[c][i];
-            const float h = tptStep (state[c].highPass, k.highPass, x).highPass;
-            const float l = tptStep (state[c].lowPass, k.lowPass, h).lowPass;
-            const float b = tptStep (state[c].band, k.band, l).bandPass;
+            const float h = state[c].highPass.process (k.highPass, x).highPass;
+            const float l = state[c].lowPass.process (k.lowPass, h).lowPass;
+            const float b = state[c].band.process (k.band, l).bandPass;
             io[c][i] = (1.0f - m) * x + (b * bandGain + l) * m;
         }
     }

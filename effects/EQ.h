@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/IEffect.h"
-#include "effects/InlineFilters.h"
+#include "effects/BlockMath.h"
 #include "effects/ModuleDsp.h"
 
 // Voicing equaliser for lo-fi colours: a high-pass and a low-pass band-limit the signal, then a
@@ -32,13 +32,13 @@ private:
     // The filter states of one channel.
     struct ChannelFilters
     {
-        inlinefilters::TptState highPass, lowPass, band;
+        blockmath::TptState highPass, lowPass, band;
     };
 
     // The block's coefficients of the three filters.
     struct Coefficients
     {
-        inlinefilters::TptCoefficients highPass, lowPass, band;
+        blockmath::TptCoefficients highPass, lowPass, band;
     };
 
     static const Voicing voicings[5];
@@ -50,7 +50,7 @@ private:
     template <int numFiltered>
     void runFilters (float* const* channels, int firstChannel, int numSamples, const Coefficients& k, float bandGain);
 
-    inlinefilters::TptDesign highPassDesign, lowPassDesign, bandDesign;
+    blockmath::TptDesign highPassDesign, lowPassDesign, bandDesign;
     std::vector<ChannelFilters> filters;
     std::vector<float> mixValues;
 

@@ -3,7 +3,7 @@
 #include "effects/LowLatencyMath.h"
 
 using namespace moduledsp;
-using namespace inlinefilters;
+using namespace blockmath;
 
 void Exciter::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -56,9 +56,9 @@ void Exciter::run (float* const* channels, int firstChannel, int numSamples, con
         for (int c = 0; c < numExcited; ++c)
         {
             const float x = io[c][i];
-            const float h = tptStep (state[c].inputHighPass, highPass, x).highPass;
-            const float harmonics = tptStep (state[c].harmonicHighPass, highPass, generate<Math> (style, h, d)).highPass;
-            const float y = tptStep (state[c].outputLowPass, lowPass, harmonics).lowPass;
+            const float h = state[c].inputHighPass.process (highPass, x).highPass;
+            const float harmonics = state[c].harmonicHighPass.process (highPass, generate<Math> (style, h, d)).highPass;
+            const float y = state[c].outputLowPass.process (lowPass, harmonics).lowPass;
             io[c][i] = y * g + x;
         }
     }

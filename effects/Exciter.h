@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/IEffect.h"
-#include "effects/InlineFilters.h"
+#include "effects/BlockMath.h"
 #include "effects/ModuleDsp.h"
 
 // Adds synthetic upper harmonics: the highs above a tunable corner drive a rectifier, a soft clipper or
@@ -27,21 +27,21 @@ private:
     // The filter states of one channel.
     struct ChannelFilters
     {
-        inlinefilters::TptState inputHighPass, harmonicHighPass, outputLowPass;
+        blockmath::TptState inputHighPass, harmonicHighPass, outputLowPass;
     };
 
     template <typename Math>
     static float generate (int style, float h, float drive);
 
     template <typename Math, int numExcited>
-    void run (float* const* channels, int firstChannel, int numSamples, const inlinefilters::TptCoefficients& highPass,
-              const inlinefilters::TptCoefficients& lowPass);
+    void run (float* const* channels, int firstChannel, int numSamples, const blockmath::TptCoefficients& highPass,
+              const blockmath::TptCoefficients& lowPass);
 
     template <typename Math>
-    void runChannels (float* const* channels, int n, int numSamples, const inlinefilters::TptCoefficients& highPass,
-                      const inlinefilters::TptCoefficients& lowPass);
+    void runChannels (float* const* channels, int n, int numSamples, const blockmath::TptCoefficients& highPass,
+                      const blockmath::TptCoefficients& lowPass);
 
-    inlinefilters::TptDesign highPassDesign, lowPassDesign;
+    blockmath::TptDesign highPassDesign, lowPassDesign;
     std::vector<ChannelFilters> filters;
     std::vector<float> driveValues, gainValues;
 

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
-#include "effects/InlineFilters.h"
+#include "effects/BlockMath.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <cstring>
 
-using namespace inlinefilters;
+using namespace blockmath;
 
 // The written-out filter gives the framework filter's samples bit for bit, for each output, across
 // corners, resonances and rates, with the corner and the resonance moving between blocks as the modules
 // move them (and held for some blocks, where the design keeps its coefficients).
-TEST (InlineFilters, TptStepMatchesTheFrameworkFilterBitForBit)
+TEST (TptFilter, MatchesTheFrameworkFilterBitForBit)
 {
     using Type = juce::dsp::StateVariableTPTFilterType;
     struct Case { Type type; float resonance; };
@@ -40,7 +40,7 @@ TEST (InlineFilters, TptStepMatchesTheFrameworkFilterBitForBit)
                 {
                     const float x = 2.0f * random.nextFloat() - 1.0f;
                     const float expected = framework.processSample (0, x);
-                    const auto outputs = tptStep (state, k, x);
+                    const auto outputs = state.process (k, x);
                     const float actual = t.type == Type::lowpass ? outputs.lowPass
                                        : t.type == Type::highpass ? outputs.highPass : outputs.bandPass;
                     mismatches += std::memcmp (&expected, &actual, sizeof actual) != 0 ? 1 : 0;
