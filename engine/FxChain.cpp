@@ -5,25 +5,19 @@ void CutFilter::prepare (double newSampleRate, bool isHighPass)
 {
     sampleRate = newSampleRate;
     highPassOutput = isHighPass;
-    cutoffHz = -1.0f;
+    design = {};
     reset();
 }
 
 void CutFilter::reset()
 {
-    for (int c = 0; c < 2; ++c)
-        s1[c] = s2[c] = 0.0f;
+    for (auto& s : state)
+        s.reset();
 }
 
 void CutFilter::setCutoffFrequency (float hz)
 {
-    if (hz == cutoffHz)
-        return;
-    cutoffHz = hz;
-    const float resonance = static_cast<float> (1.0 / std::sqrt (2.0));
-    g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * hz / sampleRate));
-    R2 = static_cast<float> (1.0 / resonance);
-    h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
+    coefficients = design.update (hz, blockmath::defaultResonance, sampleRate);
 }
 
 void CutFilter::process (juce::AudioBuffer<float>& buffer, int channels, int numSamples)
@@ -38,38 +32,30 @@ void CutFilter::process (juce::AudioBuffer<float>& buffer, int channels, int num
 template <bool highPass>
 void CutFilter::run (float* const* x, int channels, int numSamples)
 {
-    const float gR2 = g + R2;
-    const auto step = [this, gR2] (float input, float& ls1, float& ls2)
+    // The states and coefficients in locals: the output stores could otherwise alias them.
+    const blockmath::TptCoefficients k = coefficients;
+    blockmath::TptState left = state[0], right = state[1];
+    const auto step = [&k] (blockmath::TptState& s, float input)
     {
-        const float yHP = h * (input - ls1 * gR2 - ls2);
-        const float yBP = yHP * g + ls1;
-        ls1 = yHP * g + yBP;
-        const float yLP = yBP * g + ls2;
-        ls2 = yBP * g + yLP;
-        return highPass ? yHP : yLP;
+        const auto y = s.process (k, input);
+        return highPass ? y.highPass : y.lowPass;
     };
 
-    float a1 = s1[0], a2 = s2[0], b1 = s1[1], b2 = s2[1];
     if (channels == 2)
     {
-        float* left = x[0];
-        float* right = x[1];
         for (int i = 0; i < numSamples; ++i)
         {
-            left[i] = step (left[i], a1, a2);
-            right[i] = step (right[i], b1, b2);
+            x[0][i] = step (left, x[0][i]);
+            x[1][i] = step (right, x[1][i]);
         }
     }
     else if (channels == 1)
     {
-        float* mono = x[0];
         for (int i = 0; i < numSamples; ++i)
-            mono[i] = step (mono[i], a1, a2);
+            x[0][i] = step (left, x[0][i]);
     }
-    s1[0] = a1;
-    s2[0] = a2;
-    s1[1] = b1;
-    s2[1] = b2;
+    state[0] = left;
+    state[1] = right;
 }
 
 void FxChain::prepare (double newSampleRate, int maximumBlockSize, int newNumChannels)

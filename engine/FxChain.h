@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/BlockMath.h"
 #include "engine/EffectSlot.h"
 #include "engine/LookaheadLimiter.h"
 #include "engine/Parameters.h"
@@ -21,9 +22,9 @@ private:
 
     double sampleRate = 44100.0;
     bool highPassOutput = false;
-    float cutoffHz = -1.0f;
-    float g = 0.0f, h = 0.0f, R2 = 0.0f;
-    float s1[2] = {}, s2[2] = {};
+    blockmath::TptDesign design;
+    blockmath::TptCoefficients coefficients;
+    blockmath::TptState state[2];
 };
 
 // The whole audio path: six slots in series, then output trim, dry/wet mix, low and high cut and
