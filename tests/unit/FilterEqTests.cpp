@@ -204,3 +204,31 @@ TEST (FilterEq, FastSoftClipsStayWithinMinus100DbOfTheExactForm)
                         << rate << " Hz, mode " << mode << ", amount " << k.amount << ", resonance " << k.resonance
                         << ", drive " << drive;
 }
+
+// The output is the same to the bit whatever the block size: the corner's coefficients, worked out once
+// while the corner stays put and per sample while it moves, follow the smoother across blocks and
+// chunks, and a new resonance is taken up where it arrives.
+TEST (FilterEq, OutputIsTheSameInAnyBlockSize)
+{
+    for (int mode = 0; mode < 5; ++mode)
+    {
+        juce::AudioBuffer<float> outputs[3];
+        const int blockSizes[] = { 1, 256, 4096 };
+        for (int b = 0; b < 3; ++b)
+        {
+            FilterEq filter;
+            setUp (filter, mode, 200.0f, 0.9f, 0.7f);
+            filter.cutoffHz.setCurrentAndTargetValue (200.0f);
+            outputs[b].setSize (2, 24000);
+            juce::Random random (6);
+            fillNoise (outputs[b], random, 0.8f);
+            processInBlocks (filter, outputs[b], blockSizes[b], [&] (int start) {
+                if (start >= 8192)
+                    filter.cutoffHz.setTargetValue (3000.0f); // a ramp that ends inside a block
+                filter.resonance = start >= 16384 ? 0.3f : 0.9f;
+            });
+        }
+        EXPECT_TRUE (identical (outputs[0], outputs[1])) << "mode " << mode;
+        EXPECT_TRUE (identical (outputs[0], outputs[2])) << "mode " << mode;
+    }
+}
