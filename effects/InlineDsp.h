@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/BlockMath.h"
+
 #include <juce_dsp/juce_dsp.h>
 #include <vector>
 
@@ -36,7 +38,8 @@ namespace moduledsp
         }
     }
 
-    // juce::dsp::StateVariableTPTFilter at its default resonance, for two channels, both in one pass.
+    // juce::dsp::StateVariableTPTFilter at its default resonance, for two channels, both in one pass,
+    // on the shared written-out filter.
     class TptFilter
     {
     public:
@@ -51,8 +54,8 @@ namespace moduledsp
 
         void reset()
         {
-            for (int c = 0; c < 2; ++c)
-                s1[c] = s2[c] = 0.0f;
+            for (auto& s : state)
+                s.reset();
         }
 
         void setType (Type newType) { type = newType; }
@@ -72,11 +75,9 @@ namespace moduledsp
             else if (numChannels == 1)
                 run<1> (input, output, numSamples);
 
-            for (int c = 0; c < 2; ++c)
-            {
-                juce::dsp::util::snapToZero (s1[c]);
-                juce::dsp::util::snapToZero (s2[c]);
-            }
+            for (auto& s : state)
+                for (auto& v : s.s)
+                    juce::dsp::util::snapToZero (v);
         }
 
     private:
@@ -84,39 +85,26 @@ namespace moduledsp
         void run (const float* const* input, float* const* output, int numSamples)
         {
             // The states and coefficients in locals: the output stores could otherwise alias them.
-            float z1[2] = { s1[0], s1[1] }, z2[2] = { s2[0], s2[1] };
-            const float gain = g, scale = h, damping = g + R2;
+            blockmath::TptState z[2] = { state[0], state[1] };
+            const blockmath::TptCoefficients k = coefficients;
             const Type form = type;
             for (int i = 0; i < numSamples; ++i)
                 for (int c = 0; c < numChannels; ++c)
                 {
-                    const float yHP = scale * (input[c][i] - z1[c] * damping - z2[c]);
-                    const float yBP = yHP * gain + z1[c];
-                    z1[c] = yHP * gain + yBP;
-                    const float yLP = yBP * gain + z2[c];
-                    z2[c] = yBP * gain + yLP;
-                    output[c][i] = form == Type::highpass ? yHP : (form == Type::bandpass ? yBP : yLP);
+                    const auto y = z[c].process (k, input[c][i]);
+                    output[c][i] = form == Type::highpass ? y.highPass : (form == Type::bandpass ? y.bandPass : y.lowPass);
                 }
             for (int c = 0; c < numChannels; ++c)
-            {
-                s1[c] = z1[c];
-                s2[c] = z2[c];
-            }
+                state[c] = z[c];
         }
 
-        void update()
-        {
-            g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoffFrequency / sampleRate));
-            R2 = static_cast<float> (1.0 / resonance);
-            h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
-        }
+        void update() { coefficients = blockmath::TptCoefficients::make (cutoffFrequency, sampleRate); }
 
-        float g = 0.0f, h = 0.0f, R2 = 0.0f;
-        float s1[2] {}, s2[2] {};
+        blockmath::TptCoefficients coefficients;
+        blockmath::TptState state[2];
         double sampleRate = 44100.0;
         Type type = Type::lowpass;
         float cutoffFrequency = 1000.0f;
-        const float resonance = static_cast<float> (1.0 / std::sqrt (2.0));
     };
 
     // juce::dsp::DelayLine<float, Linear> for two channels, used as push-then-pop: for delays below its
