@@ -2,8 +2,9 @@
 // moving controls, every module at several sample rates, the master section, every factory preset) and
 // compares two sets of renders sample for sample. Used to show that an optimisation leaves the sound as
 // it was:
-//   KivoRender write DIR [--only SUBSTR]
+//   KivoRender write DIR [--only SUBSTR] [--exact]
 //   KivoRender compare OLD_DIR NEW_DIR [--tolerance T]
+// --exact runs every module that has a fast form in its exact reference form instead.
 #include "engine/PluginProcessor.h"
 
 #include <cstdio>
@@ -70,6 +71,15 @@ namespace
     constexpr int preparedBlock = 512;
     constexpr int blockPattern[] = { 256, 1, 77, 512, 13, 400, 2, 128 };
 
+    bool exactForms = false;
+
+    // Switches every module with a fast form to its exact reference form.
+    void useExactForms (VelmoraFxAudioProcessor& processor)
+    {
+        for (auto& slot : processor.chain.slots)
+            slot.drive.exactMath = slot.filterEq.exactMath = slot.exciter.exactMath = slot.sampler.exactMath = true;
+    }
+
     std::vector<float> render (const RenderCase& c)
     {
         VelmoraFxAudioProcessor processor;
@@ -81,6 +91,8 @@ namespace
         c.configure (processor, -1);
         processor.setRateAndBufferSizeDetails (c.sampleRate, preparedBlock);
         processor.prepareToPlay (c.sampleRate, preparedBlock);
+        if (exactForms)
+            useExactForms (processor);
 
         const auto total = (juce::int64) (c.seconds * c.sampleRate);
         std::vector<float> out;
@@ -263,6 +275,7 @@ int main (int argc, char* argv[])
         return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
     };
 
+    exactForms = args.contains ("--exact");
     if (args.size() >= 2 && args[0] == "write")
         return write (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), option ("--only", {}));
     if (args.size() >= 3 && args[0] == "compare")
@@ -270,7 +283,7 @@ int main (int argc, char* argv[])
                         juce::File::getCurrentWorkingDirectory().getChildFile (args[2]),
                         option ("--tolerance", "0").getDoubleValue());
 
-    std::printf ("usage: KivoRender write DIR [--only SUBSTR]\n"
+    std::printf ("usage: KivoRender write DIR [--only SUBSTR] [--exact]\n"
                  "       KivoRender compare OLD_DIR NEW_DIR [--tolerance T]\n");
     return 2;
 }
