@@ -9,7 +9,6 @@
 // every float in the stated ranges against the double-precision functions:
 //   fastExp   relative error below 1.1e-7 for |x| <= 80
 //   fastTanh  absolute error below 1e-7 and relative error below 3.3e-7 for every finite x
-//   fastSin   absolute error below 1.3e-7 for |x| <= 8 pi (module phases stay within 0..2 pi)
 namespace fastmath
 {
     inline float bitsToFloat (std::int32_t bits)
@@ -69,25 +68,6 @@ namespace fastmath
         const float t = select (a < 0.25f, small, large);
         return select (x < 0.0f, -t, t);
     }
-
-    // sin x for |x| <= 8 pi: reduced to |r| <= pi / 2 about the nearest multiple of pi, then an odd
-    // Taylor polynomial to the 13th power.
-    inline float fastSin (float x)
-    {
-        const float k = x * 0.318309886f + select (x >= 0.0f, 0.5f, -0.5f);
-        const auto n = (std::int32_t) k;
-        const float nf = (float) n;
-        const float r = (x - nf * 3.140625f) - nf * 9.67653590e-4f; // pi in two parts
-        const float r2 = r * r;
-        float p = 1.0f / 6227020800.0f;
-        p = p * -r2 + 1.0f / 39916800.0f;
-        p = p * -r2 + 1.0f / 362880.0f;
-        p = p * -r2 + 1.0f / 5040.0f;
-        p = p * -r2 + 1.0f / 120.0f;
-        p = p * -r2 + 1.0f / 6.0f;
-        const float s = r - r * r2 * p;
-        return select ((n & 1) != 0, -s, s);
-    }
 }
 
 namespace moduledsp
@@ -97,14 +77,10 @@ namespace moduledsp
     struct FastMath
     {
         static float tanh (float x) { return fastmath::fastTanh (x); }
-        static float exp (float x) { return fastmath::fastExp (x); }
-        static float sin (float x) { return fastmath::fastSin (x); }
     };
 
     struct ExactMath
     {
         static float tanh (float x) { return std::tanh (x); }
-        static float exp (float x) { return std::exp (x); }
-        static float sin (float x) { return std::sin (x); }
     };
 }

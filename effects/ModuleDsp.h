@@ -143,30 +143,10 @@ namespace moduledsp
             copy.setSize (numChannels, numSamples);
     }
 
-    // Copies the processed channels of the input into the dry copy (zeros for a buffer flagged clear).
-    inline void copyDry (juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& input,
-                         int numChannels, int numSamples)
-    {
-        for (int c = 0; c < numChannels; ++c)
-            dry.copyFrom (c, 0, input, c, 0, numSamples);
-    }
-
     // Channels a module processes: those of the buffer, at most the prepared count.
     inline int processedChannels (const juce::AudioBuffer<float>& buffer, int numChannels)
     {
         return juce::jmin (buffer.getNumChannels(), numChannels);
-    }
-
-    //==== Fractional ring read ===========================================================
-    // Reads a power-of-two ring d samples behind writeIndex with linear interpolation.
-    inline float readFractional (const std::vector<float>& ring, int mask, int writeIndex, float d)
-    {
-        float pos = (float) writeIndex - d;
-        while (pos < 0.0f)
-            pos += (float) ring.size();
-        const int i0 = ((int) pos) & mask;
-        const float frac = pos - std::floor (pos);
-        return (1.0f - frac) * ring[(size_t) i0] + frac * ring[(size_t) ((i0 + 1) & mask)];
     }
 
     //==== One-pole low-pass, pole form ===================================================
@@ -201,17 +181,6 @@ namespace moduledsp
         phase += increment;
         if (phase >= period)
             phase -= period;
-    }
-
-    //==== Framework delay lines ==========================================================
-    // Prepares a framework delay line for the given maximum delay with exactly the storage that delay
-    // needs: the line is rebuilt empty first, because resizing a prepared line keeps its larger storage
-    // (a line prepared at a higher rate, or with a larger construction maximum, would hold on to it).
-    template <typename DelayLineType>
-    void prepareDelayLine (DelayLineType& line, const juce::dsp::ProcessSpec& spec, int maximumDelayInSamples)
-    {
-        line = DelayLineType (maximumDelayInSamples);
-        line.prepare (spec);
     }
 
     //==== Rings and per-channel state ====================================================

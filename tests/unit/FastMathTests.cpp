@@ -43,7 +43,6 @@ TEST (FastMath, ApproximationsStayWithinTheirStatedErrors)
     EXPECT_LT (tanhErrors.relative, 3.3e-7);
 
     EXPECT_LT (measure (fastmath::fastExp, [] (double x) { return std::exp (x); }, 80.0f, 4099).relative, 1.1e-7);
-    EXPECT_LT (measure (fastmath::fastSin, [] (double x) { return std::sin (x); }, 25.1f, 4099).absolute, 1.3e-7);
 }
 
 TEST (FastMath, TanhIsOddBoundedAndExactAtTheEnds)

@@ -273,9 +273,9 @@ TEST (Reverb, InlineFilterAndDelayMatchTheFramework)
                 }
             }
 
-        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> framework;
+        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> framework ((int) (0.2 * rate));
+        framework.prepare (spec);
         moduledsp::LinearDelay line;
-        moduledsp::prepareDelayLine (framework, spec, (int) (0.2 * rate));
         line.prepare ((int) (0.2 * rate));
         for (int b = 0; b < 8; ++b)
         {
