@@ -77,7 +77,8 @@ namespace
     void useExactForms (VelmoraFxAudioProcessor& processor)
     {
         for (auto& slot : processor.chain.slots)
-            slot.drive.exactMath = slot.filterEq.exactMath = slot.exciter.exactMath = slot.sampler.exactMath = true;
+            slot.drive.exactMath = slot.filterEq.exactMath = slot.exciter.exactMath = slot.sampler.exactMath
+                = slot.tape.exactMath = true;
     }
 
     std::vector<float> render (const RenderCase& c)

@@ -42,20 +42,32 @@ namespace blockmath
         return Lanes { left[i], hasRight ? right[i] : 0.0f, 0.0f, 0.0f };
     }
 
+    // Two double lanes, left and right, for a recurrence whose float rounding noise would be magnified
+    // by what follows it (a low, narrow filter). Lane by lane the same IEEE double operations as on
+    // single doubles.
+    using DoubleLanes = double __attribute__ ((vector_size (16)));
+
+    inline DoubleLanes widen (Lanes x) { return DoubleLanes { x[0], x[1] }; }
+    inline Lanes narrow (DoubleLanes x) { return Lanes { (float) x[0], (float) x[1], 0.0f, 0.0f }; }
+
+    template <typename Scalar> struct LanesOf;
+    template <> struct LanesOf<float> { using Type = Lanes; };
+    template <> struct LanesOf<double> { using Type = DoubleLanes; };
+
     // The filter states below keep their values in an array s, so that the states of two channels
     // can be moved into lanes and back.
-    template <template <typename> class State>
-    State<Lanes> gatherLanes (const State<float> (&channels)[2])
+    template <template <typename> class State, typename Scalar>
+    State<typename LanesOf<Scalar>::Type> gatherLanes (const State<Scalar> (&channels)[2])
     {
-        State<Lanes> lanes;
+        State<typename LanesOf<Scalar>::Type> lanes;
         for (size_t k = 0; k < std::size (lanes.s); ++k)
-            lanes.s[k] = Lanes { channels[0].s[k], channels[1].s[k], 0.0f, 0.0f };
+            lanes.s[k] = typename LanesOf<Scalar>::Type { channels[0].s[k], channels[1].s[k] };
         return lanes;
     }
 
     // Stores lanes back into the first n channels' states; the others keep theirs.
-    template <template <typename> class State>
-    void scatterLanes (const State<Lanes>& lanes, State<float> (&channels)[2], int n)
+    template <template <typename> class State, typename LaneType, typename Scalar>
+    void scatterLanes (const State<LaneType>& lanes, State<Scalar> (&channels)[2], int n)
     {
         for (int c = 0; c < n; ++c)
             for (size_t k = 0; k < std::size (lanes.s); ++k)
@@ -146,8 +158,8 @@ namespace blockmath
         }
     };
 
-    // One channel of a second-order juce::dsp::IIR::Filter<float> (or one per lane): its
-    // processSample, step for step.
+    // One channel of a second-order juce::dsp::IIR::Filter (or one per lane): its processSample, step
+    // for step, in the precision of Sample.
     template <typename Sample>
     struct BiquadStateOf
     {
@@ -164,7 +176,6 @@ namespace blockmath
         void reset() { s[0] = s[1] = Sample {}; }
     };
 
-    using BiquadState = BiquadStateOf<float>;
 
     //==== Library functions over a block ================================================
     // out[i] = f (x[i]) with the C library's own functions, for loops that gather their arguments first.

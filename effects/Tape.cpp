@@ -1,4 +1,5 @@
 #include "effects/Tape.h"
+#include "effects/FastMath.h"
 
 using namespace moduledsp;
 using namespace blockmath;
@@ -158,7 +159,7 @@ void Tape::finishChunk (const StereoPointers& channels, int n, int length)
         if (n > 1)
             w1 = (w1 + 1) & mask;
 
-        const Lanes wet = top.lowPass (topC, low.highPass (lowC, bump.process (bumpC, t)));
+        const Lanes wet = top.lowPass (topC, low.highPass (lowC, narrow (bump.process (bumpC, widen (t)))));
         const float u = amounts[(size_t) i];
         const Lanes dry = stereoLanes (x0, x1, n > 1, i);
         const Lanes mixed = (1.0f - u) * dry + u * wet;
@@ -176,6 +177,14 @@ void Tape::finishChunk (const StereoPointers& channels, int n, int length)
     scatterLanes (top, toneFilter, n);
 }
 
+template <typename Math>
+void Tape::saturate (int n, int length)
+{
+    for (int c = 0; c < n; ++c)
+        for (int i = 0; i < length; ++i)
+            saturated[c][(size_t) i] = Math::tanh (saturatorInput[c][(size_t) i]);
+}
+
 void Tape::processChunk (const StereoPointers& channels, int n, int start, int length)
 {
     computeSharedValues (length);
@@ -189,9 +198,10 @@ void Tape::processChunk (const StereoPointers& channels, int n, int start, int l
 
     const StereoPointers chunk { { channels[0] + start, n > 1 ? channels[1] + start : nullptr } };
     prepareSaturator (chunk, n, length);
-    for (int c = 0; c < n; ++c)
-        for (int i = 0; i < length; ++i)
-            saturated[c][(size_t) i] = std::tanh (saturatorInput[c][(size_t) i]);
+    if (exactMath)
+        saturate<ExactMath> (n, length);
+    else
+        saturate<FastMath> (n, length);
     finishChunk (chunk, n, length);
 }
 

@@ -7,9 +7,10 @@
 // Tape-machine colouring: level-dependent soft saturation, DC blocker, level-dependent hiss, a short
 // delay whose read time wobbles with wow and flutter, a +3 dB head bump at 70 Hz, a 40 Hz high-pass,
 // a tone low-pass, and a dry/wet blend. Amount sets both the drive and the wet share.
-// The saturator and the wobble use the library tanh and sine, not approximations: the low head bump
-// and high-pass carry float rounding noise near 1e-4, which any change in the last bit of an earlier
-// value stirs differently, so an approximation there would move the output far more than its error.
+// The saturator runs on the fast tanh unless exactMath is set. The head bump (low and narrow, so a
+// float recurrence there would carry rounding noise near 1e-4 that any last-bit change upstream stirs
+// differently) runs in double precision on its float coefficients, so the approximation's error is
+// what reaches the output.
 class Tape : public IEffect
 {
 public:
@@ -22,6 +23,7 @@ public:
     void updateFilters();
 
     double sampleRate = 44100.0;
+    bool exactMath = false; // the reference form, for comparison
     int numChannels = 2;
 
     float flutter = 0.4f;
@@ -38,7 +40,11 @@ private:
     // DC blocker, delay ring, filters and blend of a chunk, both channels in lanes.
     void finishChunk (const moduledsp::StereoPointers& channels, int n, int length);
 
-    // Processes one chunk in passes; only the saturator's library tanh runs channel by channel.
+    // The saturator's tanh over a chunk, channel by channel.
+    template <typename Math>
+    void saturate (int n, int length);
+
+    // Processes one chunk in passes.
     void processChunk (const moduledsp::StereoPointers& channels, int n, int start, int length);
 
     float wowPhase = 0.0f, flutterPhase = 0.0f; // radians, 0 <= phase < 2 pi
@@ -53,7 +59,7 @@ private:
     blockmath::TptCoefficients highPassCoefficients, toneCoefficients;
     blockmath::BiquadCoefficients bumpCoefficients;
     blockmath::TptState highPass[2], toneFilter[2];
-    blockmath::BiquadState headBump[2];
+    blockmath::BiquadStateOf<double> headBump[2];
     moduledsp::DcBlocker dcState[2];
     float envelope[2] {};
     blockmath::InlineRandom hiss;

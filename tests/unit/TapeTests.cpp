@@ -1,5 +1,6 @@
 #include "ModuleMeasures.h"
 #include "SlotControls.h"
+#include "ExactMathCheck.h"
 #include "AllocationCounter.h"
 #include "effects/BlockMath.h"
 
@@ -206,10 +207,10 @@ TEST (Tape, ProcessesOnlyItsPreparedChannelsUpToTwo)
 }
 
 
-TEST (Tape, InlineFiltersAndHissGiveTheFrameworkFloats)
+TEST (Tape, InlineFiltersAndHissGiveTheFrameworkValues)
 {
     // The tape's filters and hiss are written inline (the filters also one channel per lane); they
-    // must give the framework's floats, sample for sample, for the output to stay as it was.
+    // must give the framework's values, sample for sample, for the output to stay as it was.
     using namespace blockmath;
     const juce::dsp::ProcessSpec spec { 96000.0, 512, 2 };
     juce::Random random (5);
@@ -238,15 +239,17 @@ TEST (Tape, InlineFiltersAndHissGiveTheFrameworkFloats)
             }
         }
 
-    juce::dsp::IIR::Filter<float> bumpReference;
-    bumpReference.coefficients = juce::dsp::IIR::Coefficients<float>::makePeakFilter (spec.sampleRate, 70.0f, 0.9f, 1.41f);
+    // The head bump runs the framework's biquad on its float coefficients in double precision.
+    juce::dsp::IIR::Filter<double> bumpReference;
+    const auto floatBump = juce::dsp::IIR::Coefficients<float>::makePeakFilter (spec.sampleRate, 70.0f, 0.9f, 1.41f);
+    const auto bump = BiquadCoefficients::from (*floatBump);
+    bumpReference.coefficients = new juce::dsp::IIR::Coefficients<double> (bump.c[0], bump.c[1], bump.c[2], 1.0, bump.c[3], bump.c[4]);
     bumpReference.reset();
-    const auto bump = BiquadCoefficients::from (*bumpReference.coefficients);
-    BiquadState bumpState;
+    BiquadStateOf<DoubleLanes> bumpLanes;
     for (int i = 0; i < 4000; ++i)
     {
         const float x = random.nextFloat() * 2.0f - 1.0f;
-        ASSERT_EQ (bumpState.process (bump, x), bumpReference.processSample (x));
+        ASSERT_EQ (narrow (bumpLanes.process (bump, widen (Lanes { x, x, 0.0f, 0.0f })))[1], (float) bumpReference.processSample (x));
     }
 
     juce::Random hissReference;
@@ -255,4 +258,17 @@ TEST (Tape, InlineFiltersAndHissGiveTheFrameworkFloats)
     hiss.setSeed (0x6b69766f);
     for (int i = 0; i < 100000; ++i)
         ASSERT_EQ (hiss.nextFloat(), hissReference.nextFloat());
+}
+
+// The fast tanh in the saturator stays within 1e-5 (-100 dBFS) of the library's at both ends and the
+// middle of every control, at 44.1, 96 and 192 kHz.
+TEST (Tape, FastSaturatorStaysWithinMinus100DbOfTheExactForm)
+{
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
+        for (const float amount : { 0.3f, 1.0f })
+            for (const float flutter : { 0.0f, 1.0f })
+                for (const float tone : { 0.0f, 0.5f, 1.0f })
+                    EXPECT_LT (exactmathcheck::largestDifference (ModuleType::tape, &EffectSlot::tape,
+                                                                   { amount, flutter, tone, 0 }, rate), 1e-5)
+                        << rate << " Hz, amount " << amount << ", flutter " << flutter << ", tone " << tone;
 }
