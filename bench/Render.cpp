@@ -78,7 +78,7 @@ namespace
     {
         for (auto& slot : processor.chain.slots)
             slot.drive.exactMath = slot.filterEq.exactMath = slot.exciter.exactMath = slot.sampler.exactMath
-                = slot.tape.exactMath = true;
+                = slot.tape.exactMath = slot.galaxy.exactMath = slot.reverb.exactMath = true;
     }
 
     std::vector<float> render (const RenderCase& c)

@@ -191,12 +191,6 @@ namespace blockmath
             out[i] = std::tan (x[i]);
     }
 
-    inline void tanhOf (const float* x, float* out, int n)
-    {
-        for (int i = 0; i < n; ++i)
-            out[i] = std::tanh (x[i]);
-    }
-
     inline void powOf (float base, const float* y, float* out, int n)
     {
         for (int i = 0; i < n; ++i)

@@ -83,4 +83,21 @@ namespace moduledsp
     {
         static float tanh (float x) { return std::tanh (x); }
     };
+
+    // out[i] = tanh (x[i]) over a block in the policy's form; the fast form vectorises.
+    template <typename Math>
+    void tanhOf (const float* x, float* out, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = Math::tanh (x[i]);
+    }
+
+    // The same, in the exact form when exact is set.
+    inline void tanhOf (bool exact, const float* x, float* out, int n)
+    {
+        if (exact)
+            tanhOf<ExactMath> (x, out, n);
+        else
+            tanhOf<FastMath> (x, out, n);
+    }
 }

@@ -30,6 +30,7 @@ FilterEq::Coefficients FilterEq::coefficientsFor (float corner) const
 }
 
 // The drive: a blend of the input and its soft clip.
+template <typename Math>
 void FilterEq::driveChunk (const float* input, float* x, int numSamples) const
 {
     if (drive == 0.0f) // the clip's share is zero: the blend is the input itself
@@ -43,7 +44,7 @@ void FilterEq::driveChunk (const float* input, float* x, int numSamples) const
     const float inputShare = 1.0f - drive;
     for (int i = 0; i < numSamples; ++i)
         x[i] = t * input[i];
-    blockmath::tanhOf (x, x, numSamples);
+    tanhOf<Math> (x, x, numSamples);
     for (int i = 0; i < numSamples; ++i)
         x[i] = clipShare * x[i] + inputShare * input[i];
 }
@@ -137,7 +138,7 @@ void FilterEq::run (float* const* channels, int n, int mode, int numSamples)
         for (int i = 0; i < length; ++i)
             corners[i] = cutoffHz.getNextValue();
         for (int c = 0; c < n; ++c)
-            driveChunk (outputs[c], driven[c], length);
+            driveChunk<Math> (outputs[c], driven[c], length);
         if (mode == sweep)
             for (int c = 0; c < n; ++c)
                 sweepCoefficients (c, length);

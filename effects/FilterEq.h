@@ -16,7 +16,7 @@ public:
     double sampleRate = 44100.0;
     int numChannels = 2;
 
-    // The reference form of the band state's soft clip, for comparison.
+    // The reference form of the drive and of the band state's soft clip, for comparison.
     bool exactMath = false;
 
     int style = 0;
@@ -38,6 +38,7 @@ private:
     Coefficients coefficientsFor (float corner) const;
     template <typename Math>
     void run (float* const* channels, int numChannelsToProcess, int mode, int numSamples);
+    template <typename Math>
     void driveChunk (const float* input, float* x, int numSamples) const;
     void sweepCoefficients (int channel, int numSamples);
     void steadyCoefficients (bool settled, int numSamples);

@@ -1,4 +1,5 @@
 #include "effects/Galaxy.h"
+#include "effects/FastMath.h"
 #include "effects/InlineDsp.h"
 #include "effects/BlockMath.h"
 
@@ -144,7 +145,7 @@ void Galaxy::runChannels (float* const* io, const StyleRow& row, int start, int 
     {
         lowPassState[c] = low[c];
         highPassState[c] = high[c];
-        blockmath::tanhOf (saturated[c] + from, saturated[c] + from, length);
+        tanhOf (exactMath, saturated[c] + from, saturated[c] + from, length);
 
         // The writes, in the two runs either side of the ring's end.
         const float* x = io[c] + start;

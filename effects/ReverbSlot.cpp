@@ -1,4 +1,5 @@
 #include "effects/ReverbSlot.h"
+#include "effects/FastMath.h"
 #include "effects/BlockMath.h"
 
 using namespace moduledsp;
@@ -153,7 +154,7 @@ void ReverbSlot::softClip (int channels, int numSamples)
         float* wet = wetBuffer.getWritePointer (c);
         for (int i = 0; i < numSamples; ++i)
             wet[i] = 1.35f * wet[i];
-        blockmath::tanhOf (wet, wet, numSamples);
+        tanhOf (exactMath, wet, wet, numSamples);
         for (int i = 0; i < numSamples; ++i)
             wet[i] = 0.85f * wet[i];
     }

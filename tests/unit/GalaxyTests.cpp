@@ -1,4 +1,5 @@
 #include "SlotControls.h"
+#include "ExactMathCheck.h"
 #include "TestSupport.h"
 #include "GateCheck.h"
 #include <gtest/gtest.h>
@@ -179,4 +180,17 @@ TEST (Galaxy, EchoesAreTheSameInAnyBlockSizeEvenForDelaysShorterThanABlock)
             }
             EXPECT_TRUE (identical (outputs[0], outputs[1])) << ms << " ms, style " << style;
         }
+}
+
+// The fast tanh in the feedback's saturation stays within 1e-5 (-100 dBFS) of the library's in every
+// style, at short and long delays with no and full feedback, at 44.1, 96 and 192 kHz.
+TEST (Galaxy, FastSaturationStaysWithinMinus100DbOfTheExactForm)
+{
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
+        for (int style = 0; style < 5; ++style)
+            for (const float time : { 0.0f, 1.0f })
+                for (const float feedback : { 0.0f, 1.0f })
+                    EXPECT_LT (exactmathcheck::largestDifference (ModuleType::galaxy, &EffectSlot::galaxy,
+                                                                   { 1.0f, time, feedback, style }, rate), 1e-5)
+                        << rate << " Hz, style " << style << ", time " << time << ", feedback " << feedback;
 }

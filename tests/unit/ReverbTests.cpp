@@ -1,4 +1,5 @@
 #include "SlotControls.h"
+#include "ExactMathCheck.h"
 #include "TestSupport.h"
 #include "GateCheck.h"
 #include <gtest/gtest.h>
@@ -297,4 +298,16 @@ TEST (Reverb, InlineFilterAndDelayMatchTheFramework)
             ASSERT_TRUE (identical (actual, expected)) << rate << " Hz, block " << b;
         }
     }
+}
+
+// The fast tanh in Spring's soft clip stays within 1e-5 (-100 dBFS) of the library's at either end of
+// size and tone, at 44.1, 96 and 192 kHz.
+TEST (Reverb, FastSpringClipStaysWithinMinus100DbOfTheExactForm)
+{
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
+        for (const float size : { 0.0f, 1.0f })
+            for (const float tone : { 0.0f, 1.0f })
+                EXPECT_LT (exactmathcheck::largestDifference (ModuleType::reverb, &EffectSlot::reverb,
+                                                               { 1.0f, size, tone, 1 }, rate), 1e-5)
+                    << rate << " Hz, size " << size << ", tone " << tone;
 }
