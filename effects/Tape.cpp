@@ -63,12 +63,27 @@ void Tape::computeSharedValues (int length)
         flutterPhases[(size_t) i] = flutterPhase;
         advanceWrapped (wowPhase, wowIncrement, twoPi);
         advanceWrapped (flutterPhase, flutterIncrement, twoPi);
+    }
 
-        const float u = amount.getNextValue();
+    const auto normOf = [] (float d) { return 1.0f / std::tanh (d); };
+    if (amount.isSmoothing())
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            const float u = amount.getNextValue();
+            const float v = 3.2f * u + 1.0f;
+            amounts[(size_t) i] = u;
+            drives[(size_t) i] = v;
+            norms[(size_t) i] = norm.get (v, normOf);
+        }
+    }
+    else // a settled amount: the same values for every sample
+    {
+        const float u = amount.getTargetValue();
         const float v = 3.2f * u + 1.0f;
-        amounts[(size_t) i] = u;
-        drives[(size_t) i] = v;
-        norms[(size_t) i] = norm.get (v, [] (float d) { return 1.0f / std::tanh (d); });
+        std::fill_n (amounts.begin(), length, u);
+        std::fill_n (drives.begin(), length, v);
+        std::fill_n (norms.begin(), length, norm.get (v, normOf));
     }
 
     const float depthMs = 1.05f * flutter + 0.05f;
@@ -185,6 +200,7 @@ void Tape::saturate (int n, int length)
             saturated[c][(size_t) i] = Math::tanh (saturatorInput[c][(size_t) i]);
 }
 
+template <typename Math>
 void Tape::processChunk (const StereoPointers& channels, int n, int start, int length)
 {
     computeSharedValues (length);
@@ -198,10 +214,7 @@ void Tape::processChunk (const StereoPointers& channels, int n, int start, int l
 
     const StereoPointers chunk { { channels[0] + start, n > 1 ? channels[1] + start : nullptr } };
     prepareSaturator (chunk, n, length);
-    if (exactMath)
-        saturate<ExactMath> (n, length);
-    else
-        saturate<FastMath> (n, length);
+    saturate<Math> (n, length);
     finishChunk (chunk, n, length);
 }
 
@@ -215,5 +228,10 @@ void Tape::process (juce::AudioBuffer<float>& buffer)
 
     const int n = stereoChannels (buffer, numChannels);
     const auto channels = stereoWritePointers (buffer, n);
-    forEachChunk (numSamples, [&] (int start, int length) { processChunk (channels, n, start, length); });
+    forEachChunk (numSamples, [&] (int start, int length) {
+        if (exactMath)
+            processChunk<ExactMath> (channels, n, start, length);
+        else
+            processChunk<FastMath> (channels, n, start, length);
+    });
 }

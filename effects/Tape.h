@@ -10,7 +10,8 @@
 // The saturator runs on the fast tanh unless exactMath is set. The head bump (low and narrow, so a
 // float recurrence there would carry rounding noise near 1e-4 that any last-bit change upstream stirs
 // differently) runs in double precision on its float coefficients, so the approximation's error is
-// what reaches the output.
+// what reaches the output. The wobble keeps the library sine: its read position is rounded to a
+// float, where a last-bit change moves a bright signal by more than 1e-5.
 class Tape : public IEffect
 {
 public:
@@ -44,7 +45,8 @@ private:
     template <typename Math>
     void saturate (int n, int length);
 
-    // Processes one chunk in passes.
+    // Processes one chunk in passes, on the fast or the exact tanh.
+    template <typename Math>
     void processChunk (const moduledsp::StereoPointers& channels, int n, int start, int length);
 
     float wowPhase = 0.0f, flutterPhase = 0.0f; // radians, 0 <= phase < 2 pi

@@ -5,27 +5,26 @@ namespace
     float unit (float v) { return juce::jlimit (0.0f, 1.0f, v); }
 }
 
-// The squares are worked out eight at a time (vectorised) and then added one by one in sample order,
-// so the sum rounds exactly as a plain running sum does.
+// The squares of eight samples at a time go into eight running sums (vectorised), added together at
+// the end; in double precision the order of the additions changes only the last bits of the sum.
 double sumOfSquares (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
     constexpr int group = 8;
-    double sum = 0.0;
+    double sums[group] {};
+    double tail = 0.0;
     for (int c = 0; c < numChannels; ++c)
     {
         const float* x = buffer.getReadPointer (c);
         int i = 0;
         for (; i + group <= numSamples; i += group)
-        {
-            double squares[group];
             for (int k = 0; k < group; ++k)
-                squares[k] = (double) x[i + k] * (double) x[i + k];
-            for (int k = 0; k < group; ++k)
-                sum += squares[k];
-        }
+                sums[k] += (double) x[i + k] * (double) x[i + k];
         for (; i < numSamples; ++i)
-            sum += (double) x[i] * (double) x[i];
+            tail += (double) x[i] * (double) x[i];
     }
+    double sum = tail;
+    for (const double s : sums)
+        sum += s;
     return sum;
 }
 
