@@ -9,8 +9,6 @@
 // every float in the stated ranges against the double-precision functions:
 //   fastExp   relative error below 1.1e-7 for |x| <= 80
 //   fastTanh  absolute error below 1e-7 and relative error below 3.3e-7 for every finite x
-// precisePow2 and preciseTan work in double precision and round once: the float they give is the one
-// nearest the true value unless that lies within about 1e-6 of a step from halfway between two floats.
 namespace fastmath
 {
     inline float bitsToFloat (std::int32_t bits)
@@ -70,65 +68,6 @@ namespace fastmath
         const float t = select (a < 0.25f, small, large);
         return select (x < 0.0f, -t, t);
     }
-
-    inline double bitsToDouble (std::int64_t bits)
-    {
-        double d;
-        std::memcpy (&d, &bits, sizeof d);
-        return d;
-    }
-
-    // 2^y for finite y: y = n + f with n whole and |f| <= 1/2, 2^f = e^(f ln 2) by its Taylor series to
-    // the 11th power (error below 1e-14), 2^n built in the exponent bits.
-    inline float precisePow2 (float y)
-    {
-        const double v = std::fmin (std::fmax ((double) y, -1022.0), 1023.0);
-        const auto n = (std::int64_t) (v + 1024.5) - 1024; // nearest whole number, as v + 1024.5 > 0
-        const double t = (v - (double) n) * 0.69314718055994531;
-        double p = 1.0 / 39916800.0;
-        p = p * t + 1.0 / 3628800.0;
-        p = p * t + 1.0 / 362880.0;
-        p = p * t + 1.0 / 40320.0;
-        p = p * t + 1.0 / 5040.0;
-        p = p * t + 1.0 / 720.0;
-        p = p * t + 1.0 / 120.0;
-        p = p * t + 1.0 / 24.0;
-        p = p * t + 1.0 / 6.0;
-        p = p * t + 0.5;
-        p = p * t + 1.0;
-        p = p * t + 1.0;
-        return (float) (p * bitsToDouble ((n + 1023) << 52));
-    }
-
-    // tan x for |x| < pi/2: |x| above pi/4 is taken as 1 / tan (pi/2 - |x|), and tan b = sin b / cos b
-    // with both by their Taylor series on [0, pi/4] (sine to the 15th power, cosine to the 16th; error
-    // below 1e-16).
-    inline float preciseTan (float x)
-    {
-        const double a = std::fabs ((double) x);
-        const bool upper = a > 0.78539816339744831;
-        const double b = upper ? 1.5707963267948966 - a : a;
-        const double b2 = b * b;
-        double s = -1.0 / 1307674368000.0;
-        s = s * b2 + 1.0 / 6227020800.0;
-        s = s * b2 - 1.0 / 39916800.0;
-        s = s * b2 + 1.0 / 362880.0;
-        s = s * b2 - 1.0 / 5040.0;
-        s = s * b2 + 1.0 / 120.0;
-        s = s * b2 - 1.0 / 6.0;
-        s = (s * b2 + 1.0) * b;
-        double c = 1.0 / 20922789888000.0;
-        c = c * b2 - 1.0 / 87178291200.0;
-        c = c * b2 + 1.0 / 479001600.0;
-        c = c * b2 - 1.0 / 3628800.0;
-        c = c * b2 + 1.0 / 40320.0;
-        c = c * b2 - 1.0 / 720.0;
-        c = c * b2 + 1.0 / 24.0;
-        c = c * b2 - 0.5;
-        c = c * b2 + 1.0;
-        const double t = upper ? c / s : s / c;
-        return (float) (x < 0.0f ? -t : t);
-    }
 }
 
 namespace moduledsp
@@ -138,15 +77,11 @@ namespace moduledsp
     struct FastMath
     {
         static float tanh (float x) { return fastmath::fastTanh (x); }
-        static float pow2 (float y) { return fastmath::precisePow2 (y); }
-        static float tan (float x) { return fastmath::preciseTan (x); }
     };
 
     struct ExactMath
     {
         static float tanh (float x) { return std::tanh (x); }
-        static float pow2 (float y) { return std::pow (2.0f, y); }
-        static float tan (float x) { return std::tan (x); }
     };
 
     // out[i] = tanh (x[i]) over a block in the policy's form; the fast form vectorises.

@@ -22,10 +22,9 @@ void FilterEq::reset()
         s1[c] = s2[c] = envelope[c] = 0.0f;
 }
 
-template <typename Math>
 FilterEq::Coefficients FilterEq::coefficientsFor (float corner) const
 {
-    const float g = Math::tan (juce::MathConstants<float>::pi * corner / (float) sampleRate);
+    const float g = std::tan (juce::MathConstants<float>::pi * corner / (float) sampleRate);
     const float d = 1.0f / ((g + damping) * g + 1.0f);
     return { d, d * g, d * g * g };
 }
@@ -51,8 +50,7 @@ void FilterEq::driveChunk (const float* input, float* x, int numSamples) const
 }
 
 // A fixed or smoothly moving corner, the same for both channels: a corner settled over the chunk is
-// worked out once, and again only when it or the damping changes. Its tangent is the library's: it is
-// worked out only while the knob moves.
+// worked out once, and again only when it or the damping changes.
 void FilterEq::steadyCoefficients (bool settled, int numSamples)
 {
     Coefficients* const out = coefficients[0];
@@ -61,7 +59,7 @@ void FilterEq::steadyCoefficients (bool settled, int numSamples)
         const float corner = juce::jmax (20.0f, limitCutoff (corners[0], sampleRate));
         if (corner != steadyCorner || damping != steadyDamping)
         {
-            steady = coefficientsFor<ExactMath> (corner);
+            steady = coefficientsFor (corner);
             steadyCorner = corner;
             steadyDamping = damping;
         }
@@ -70,20 +68,17 @@ void FilterEq::steadyCoefficients (bool settled, int numSamples)
     }
 
     for (int i = 0; i < numSamples; ++i)
-        out[i] = coefficientsFor<ExactMath> (juce::jmax (20.0f, limitCutoff (corners[i], sampleRate)));
+        out[i] = coefficientsFor (juce::jmax (20.0f, limitCutoff (corners[i], sampleRate)));
 }
 
-// The sweep: the corner rises up to three octaves with the channel's envelope. The envelope runs
-// first, then the coefficients of every sample in a pass of their own.
-template <typename Math>
+// The sweep: the corner rises up to three octaves with the channel's envelope.
 void FilterEq::sweepCoefficients (int c, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)
-        sweepLevels[i] = followEnvelope (envelope[c], driven[c][i], attack, release);
-    for (int i = 0; i < numSamples; ++i)
     {
-        const float corner = juce::jlimit (40.0f, 18000.0f, corners[i] * Math::pow2 (3.0f * sweepLevels[i]));
-        coefficients[c][i] = coefficientsFor<Math> (juce::jmax (20.0f, limitCutoff (corner, sampleRate)));
+        const float env = followEnvelope (envelope[c], driven[c][i], attack, release);
+        const float corner = juce::jlimit (40.0f, 18000.0f, corners[i] * std::pow (2.0f, 3.0f * env));
+        coefficients[c][i] = coefficientsFor (juce::jmax (20.0f, limitCutoff (corner, sampleRate)));
     }
 }
 
@@ -146,7 +141,7 @@ void FilterEq::run (float* const* channels, int n, int mode, int numSamples)
             driveChunk<Math> (outputs[c], driven[c], length);
         if (mode == sweep)
             for (int c = 0; c < n; ++c)
-                sweepCoefficients<Math> (c, length);
+                sweepCoefficients (c, length);
         else
             steadyCoefficients (settled, length);
 
