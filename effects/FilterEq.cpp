@@ -135,8 +135,7 @@ void FilterEq::run (float* const* channels, int n, int mode, int numSamples)
         const int length = juce::jmin (maxChunk, numSamples - start);
         float* const outputs[2] = { n > 0 ? channels[0] + start : nullptr, n > 1 ? channels[1] + start : nullptr };
         const bool settled = ! cutoffHz.isSmoothing();
-        for (int i = 0; i < length; ++i)
-            corners[i] = cutoffHz.getNextValue();
+        nextValues (cutoffHz, corners, length);
         for (int c = 0; c < n; ++c)
             driveChunk<Math> (outputs[c], driven[c], length);
         if (mode == sweep)

@@ -54,12 +54,21 @@ namespace moduledsp
             values.resize ((size_t) n);
     }
 
+    // The smoother's next value for each of numSamples samples; a settled smoother's in one fill.
+    inline void nextValues (Smoother& smoother, float* values, int numSamples)
+    {
+        if (smoother.isSmoothing())
+            for (int i = 0; i < numSamples; ++i)
+                values[i] = smoother.getNextValue();
+        else
+            std::fill_n (values, numSamples, smoother.getTargetValue());
+    }
+
     // Fills a scratch vector with the smoother's next value for each of the block's samples.
     inline void fillValues (Smoother& smoother, std::vector<float>& values, int numSamples)
     {
         ensureSize (values, numSamples);
-        for (int i = 0; i < numSamples; ++i)
-            values[(size_t) i] = smoother.getNextValue();
+        nextValues (smoother, values.data(), numSamples);
     }
 
     // A smoother read once per block: the value for the block's first sample, with the smoother moved
