@@ -9,6 +9,8 @@
 // every float in the stated ranges against the double-precision functions:
 //   fastExp   relative error below 1.1e-7 for |x| <= 80
 //   fastTanh  absolute error below 1e-7 and relative error below 3.3e-7 for every finite x
+// precisePow2 and preciseTan work in double precision and round once: the float they give is the one
+// nearest the true value unless that lies within about 1e-6 of a step from halfway between two floats.
 namespace fastmath
 {
     inline float bitsToFloat (std::int32_t bits)
@@ -68,6 +70,88 @@ namespace fastmath
         const float t = select (a < 0.25f, small, large);
         return select (x < 0.0f, -t, t);
     }
+
+    inline double bitsToDouble (std::int64_t bits)
+    {
+        double d;
+        std::memcpy (&d, &bits, sizeof d);
+        return d;
+    }
+
+    inline std::int64_t doubleToBits (double d)
+    {
+        std::int64_t bits;
+        std::memcpy (&bits, &d, sizeof bits);
+        return bits;
+    }
+
+    // All ones where a > b, for doubles that are not negative (whose bits order as their values do),
+    // worked out in integer bits: the vectoriser has no form for a double comparison's truth value.
+    inline std::int64_t greaterMask (double a, double b)
+    {
+        return -(std::int64_t) ((std::uint64_t) (doubleToBits (b) - doubleToBits (a)) >> 63);
+    }
+
+    // mask ? a : b, bit by bit.
+    inline double selectBits (std::int64_t mask, double a, double b)
+    {
+        return bitsToDouble ((doubleToBits (a) & mask) | (doubleToBits (b) & ~mask));
+    }
+
+    // 2^y for finite y: y = n + f with n whole and |f| <= 1/2, 2^f = e^(f ln 2) by its Taylor series to
+    // the 11th power (error below 1e-14), 2^n built in the exponent bits. Adding 1.5 2^52 rounds to the
+    // nearest whole number and leaves it in the low bits, without a conversion the vectoriser refuses.
+    inline float precisePow2 (float y)
+    {
+        const double v = select (y < -1022.0f, -1022.0f, select (y > 1023.0f, 1023.0f, y));
+        const double shifted = v + 6755399441055744.0;
+        const double n = shifted - 6755399441055744.0;
+        const double t = (v - n) * 0.69314718055994531;
+        double p = 1.0 / 39916800.0;
+        p = p * t + 1.0 / 3628800.0;
+        p = p * t + 1.0 / 362880.0;
+        p = p * t + 1.0 / 40320.0;
+        p = p * t + 1.0 / 5040.0;
+        p = p * t + 1.0 / 720.0;
+        p = p * t + 1.0 / 120.0;
+        p = p * t + 1.0 / 24.0;
+        p = p * t + 1.0 / 6.0;
+        p = p * t + 0.5;
+        p = p * t + 1.0;
+        p = p * t + 1.0;
+        const std::int64_t scale = (std::int64_t) ((std::uint64_t) doubleToBits (shifted) << 52) + doubleToBits (1.0);
+        return (float) (p * bitsToDouble (scale));
+    }
+
+    // tan x for |x| < pi/2: |x| above pi/4 is taken as 1 / tan (pi/2 - |x|), and tan b = sin b / cos b
+    // with both by their Taylor series on [0, pi/4] (sine to the 15th power, cosine to the 16th; error
+    // below 1e-16).
+    inline float preciseTan (float x)
+    {
+        const double a = std::fabs ((double) x);
+        const std::int64_t upper = greaterMask (a, 0.78539816339744831);
+        const double b = selectBits (upper, 1.5707963267948966 - a, a);
+        const double b2 = b * b;
+        double s = -1.0 / 1307674368000.0;
+        s = s * b2 + 1.0 / 6227020800.0;
+        s = s * b2 - 1.0 / 39916800.0;
+        s = s * b2 + 1.0 / 362880.0;
+        s = s * b2 - 1.0 / 5040.0;
+        s = s * b2 + 1.0 / 120.0;
+        s = s * b2 - 1.0 / 6.0;
+        s = (s * b2 + 1.0) * b;
+        double c = 1.0 / 20922789888000.0;
+        c = c * b2 - 1.0 / 87178291200.0;
+        c = c * b2 + 1.0 / 479001600.0;
+        c = c * b2 - 1.0 / 3628800.0;
+        c = c * b2 + 1.0 / 40320.0;
+        c = c * b2 - 1.0 / 720.0;
+        c = c * b2 + 1.0 / 24.0;
+        c = c * b2 - 0.5;
+        c = c * b2 + 1.0;
+        const double t = selectBits (upper, c, s) / selectBits (upper, s, c);
+        return (float) bitsToDouble (doubleToBits (t) ^ (doubleToBits ((double) x) & INT64_MIN)); // x's sign
+    }
 }
 
 namespace moduledsp
@@ -77,11 +161,15 @@ namespace moduledsp
     struct FastMath
     {
         static float tanh (float x) { return fastmath::fastTanh (x); }
+        static float pow2 (float y) { return fastmath::precisePow2 (y); }
+        static float tan (float x) { return fastmath::preciseTan (x); }
     };
 
     struct ExactMath
     {
         static float tanh (float x) { return std::tanh (x); }
+        static float pow2 (float y) { return std::pow (2.0f, y); }
+        static float tan (float x) { return std::tan (x); }
     };
 
     // out[i] = tanh (x[i]) over a block in the policy's form; the fast form vectorises.

@@ -22,11 +22,21 @@ void FilterEq::reset()
         s1[c] = s2[c] = envelope[c] = 0.0f;
 }
 
-FilterEq::Coefficients FilterEq::coefficientsFor (float corner) const
+float FilterEq::tangentArgument (float corner) const
 {
-    const float g = std::tan (juce::MathConstants<float>::pi * corner / (float) sampleRate);
+    return juce::MathConstants<float>::pi * corner / (float) sampleRate;
+}
+
+FilterEq::Coefficients FilterEq::coefficientsOfTangent (float g) const
+{
     const float d = 1.0f / ((g + damping) * g + 1.0f);
     return { d, d * g, d * g * g };
+}
+
+template <typename Math>
+FilterEq::Coefficients FilterEq::coefficientsFor (float corner) const
+{
+    return coefficientsOfTangent (Math::tan (tangentArgument (corner)));
 }
 
 // The drive: a blend of the input and its soft clip.
@@ -50,7 +60,8 @@ void FilterEq::driveChunk (const float* input, float* x, int numSamples) const
 }
 
 // A fixed or smoothly moving corner, the same for both channels: a corner settled over the chunk is
-// worked out once, and again only when it or the damping changes.
+// worked out once, and again only when it or the damping changes. Its tangent is the library's: it is
+// worked out only while the knob moves.
 void FilterEq::steadyCoefficients (bool settled, int numSamples)
 {
     Coefficients* const out = coefficients[0];
@@ -59,7 +70,7 @@ void FilterEq::steadyCoefficients (bool settled, int numSamples)
         const float corner = juce::jmax (20.0f, limitCutoff (corners[0], sampleRate));
         if (corner != steadyCorner || damping != steadyDamping)
         {
-            steady = coefficientsFor (corner);
+            steady = coefficientsFor<ExactMath> (corner);
             steadyCorner = corner;
             steadyDamping = damping;
         }
@@ -68,18 +79,26 @@ void FilterEq::steadyCoefficients (bool settled, int numSamples)
     }
 
     for (int i = 0; i < numSamples; ++i)
-        out[i] = coefficientsFor (juce::jmax (20.0f, limitCutoff (corners[i], sampleRate)));
+        out[i] = coefficientsFor<ExactMath> (juce::jmax (20.0f, limitCutoff (corners[i], sampleRate)));
 }
 
-// The sweep: the corner rises up to three octaves with the channel's envelope.
+// The sweep: the corner rises up to three octaves with the channel's envelope. The envelope runs
+// first, then each step of the coefficients in a pass of its own over the chunk, so that the passes
+// without feedback vectorise.
+template <typename Math>
 void FilterEq::sweepCoefficients (int c, int numSamples)
 {
+    float* const v = sweepValues;
     for (int i = 0; i < numSamples; ++i)
-    {
-        const float env = followEnvelope (envelope[c], driven[c][i], attack, release);
-        const float corner = juce::jlimit (40.0f, 18000.0f, corners[i] * std::pow (2.0f, 3.0f * env));
-        coefficients[c][i] = coefficientsFor (juce::jmax (20.0f, limitCutoff (corner, sampleRate)));
-    }
+        v[i] = followEnvelope (envelope[c], driven[c][i], attack, release);
+    for (int i = 0; i < numSamples; ++i)
+        v[i] = Math::pow2 (3.0f * v[i]);
+    for (int i = 0; i < numSamples; ++i)
+        v[i] = tangentArgument (juce::jmax (20.0f, limitCutoff (juce::jlimit (40.0f, 18000.0f, corners[i] * v[i]), sampleRate)));
+    for (int i = 0; i < numSamples; ++i)
+        v[i] = Math::tan (v[i]);
+    for (int i = 0; i < numSamples; ++i)
+        coefficients[c][i] = coefficientsOfTangent (v[i]);
 }
 
 // The state-variable update of both channels side by side; the band state is soft-clipped within +-1.25.
@@ -140,7 +159,7 @@ void FilterEq::run (float* const* channels, int n, int mode, int numSamples)
             driveChunk<Math> (outputs[c], driven[c], length);
         if (mode == sweep)
             for (int c = 0; c < n; ++c)
-                sweepCoefficients (c, length);
+                sweepCoefficients<Math> (c, length);
         else
             steadyCoefficients (settled, length);
 

@@ -16,7 +16,7 @@ public:
     double sampleRate = 44100.0;
     int numChannels = 2;
 
-    // The reference form of the drive and of the band state's soft clip, for comparison.
+    // The reference form of the drive, the sweep's corner and the band state's soft clip, for comparison.
     bool exactMath = false;
 
     int style = 0;
@@ -35,11 +35,15 @@ private:
         float d, dg, dgg;
     };
 
+    float tangentArgument (float corner) const; // pi corner / rate
+    Coefficients coefficientsOfTangent (float g) const;
+    template <typename Math>
     Coefficients coefficientsFor (float corner) const;
     template <typename Math>
     void run (float* const* channels, int numChannelsToProcess, int mode, int numSamples);
     template <typename Math>
     void driveChunk (const float* input, float* x, int numSamples) const;
+    template <typename Math>
     void sweepCoefficients (int channel, int numSamples);
     void steadyCoefficients (bool settled, int numSamples);
     template <typename Math, int n>
@@ -58,5 +62,6 @@ private:
 
     float corners[maxChunk];
     float driven[2][maxChunk];
+    float sweepValues[maxChunk]; // one channel's envelope, then its corner's steps, over a chunk
     Coefficients coefficients[2][maxChunk];
 };

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "effects/FastMath.h"
+
 // Approximations for sample loops in which the function sits on a long dependency chain (inside a
 // recursion, or between recursive filters), so that its latency rather than its operation count sets
 // the speed. Same accuracy class as FastMath.h, with the polynomials evaluated in Estrin form and the
@@ -41,8 +43,9 @@ namespace lowlatency
         return x < 0.0f ? -t : t;
     }
 
-    // The policy form, for module loops templated on their math (see moduledsp::ExactMath).
-    struct Math
+    // The policy form, for module loops templated on their math (see moduledsp::ExactMath); the
+    // functions other than tanh are moduledsp::FastMath's.
+    struct Math : moduledsp::FastMath
     {
         static float tanh (float x) { return lowlatency::tanh (x); }
     };

@@ -57,3 +57,37 @@ TEST (FastMath, TanhIsOddBoundedAndExactAtTheEnds)
         EXPECT_LE (std::abs (fastmath::fastTanh (x)), 1.0f);
     }
 }
+
+// The double-precision forms give the float nearest the true value (long double here) for every float
+// argument visited, except where the true value lies within 1e-6 of a step from halfway between two
+// floats.
+TEST (FastMath, PreciseFormsGiveTheNearestFloat)
+{
+    struct Case { const char* name; std::function<float (float)> function; std::function<long double (long double)> exact; float limit; };
+    const Case cases[] = {
+        { "pow2", fastmath::precisePow2, [] (long double y) { return std::exp2 (y); }, 127.0f },
+        { "tan", fastmath::preciseTan, [] (long double x) { return std::tan (x); }, 1.5707f },
+    };
+    for (const auto& c : cases)
+    {
+        int misses = 0;
+        std::uint32_t limitBits;
+        std::memcpy (&limitBits, &c.limit, sizeof limitBits);
+        for (std::uint32_t bits = 0; bits <= limitBits; bits += 1013)
+            for (const float sign : { 1.0f, -1.0f })
+            {
+                float x;
+                std::memcpy (&x, &bits, sizeof x);
+                x *= sign;
+                const long double reference = c.exact ((long double) x);
+                const float nearest = (float) reference;
+                const float other = reference > (long double) nearest ? std::nextafter (nearest, HUGE_VALF)
+                                                                      : std::nextafter (nearest, -HUGE_VALF);
+                const long double step = std::abs ((long double) other - (long double) nearest);
+                const bool nearHalfway = std::abs (std::abs (reference - (long double) nearest) - step / 2) < 1.0e-6L * step;
+                if (c.function (x) != nearest && ! nearHalfway)
+                    ++misses;
+            }
+        EXPECT_EQ (misses, 0) << c.name;
+    }
+}
