@@ -54,7 +54,7 @@ void FilterEq::driveChunk (const float* input, float* x, int numSamples) const
     const float inputShare = 1.0f - drive;
     for (int i = 0; i < numSamples; ++i)
         x[i] = t * input[i];
-    tanhOf<Math> (x, x, numSamples);
+    tanhOf (std::is_same_v<Math, ExactMath>, x, x, numSamples); // the fast form here is the vectorising one
     for (int i = 0; i < numSamples; ++i)
         x[i] = clipShare * x[i] + inputShare * input[i];
 }
@@ -154,7 +154,7 @@ void FilterEq::run (float* const* channels, int n, int mode, int numSamples)
         const int length = juce::jmin (maxChunk, numSamples - start);
         float* const outputs[2] = { n > 0 ? channels[0] + start : nullptr, n > 1 ? channels[1] + start : nullptr };
         const bool settled = ! cutoffHz.isSmoothing();
-        nextValues (cutoffHz, corners, length);
+        fillNextValues (cutoffHz, corners, length);
         for (int c = 0; c < n; ++c)
             driveChunk<Math> (outputs[c], driven[c], length);
         if (mode == sweep)

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
+#include "effects/InlineDsp.h"
 #include "effects/Smoother.h"
 #include <algorithm>
 #include <cmath>
@@ -54,21 +55,11 @@ namespace moduledsp
             values.resize ((size_t) n);
     }
 
-    // The smoother's next value for each of numSamples samples; a settled smoother's in one fill.
-    inline void nextValues (Smoother& smoother, float* values, int numSamples)
-    {
-        if (smoother.isSmoothing())
-            for (int i = 0; i < numSamples; ++i)
-                values[i] = smoother.getNextValue();
-        else
-            std::fill_n (values, numSamples, smoother.getTargetValue());
-    }
-
     // Fills a scratch vector with the smoother's next value for each of the block's samples.
     inline void fillValues (Smoother& smoother, std::vector<float>& values, int numSamples)
     {
         ensureSize (values, numSamples);
-        nextValues (smoother, values.data(), numSamples);
+        fillNextValues (smoother, values.data(), numSamples);
     }
 
     // A smoother read once per block: the value for the block's first sample, with the smoother moved
