@@ -176,6 +176,7 @@ namespace blockmath
         void reset() { s[0] = s[1] = Sample {}; }
     };
 
+    using BiquadState = BiquadStateOf<float>;
 
     //==== Library functions over a block ================================================
     // out[i] = f (x[i]) with the C library's own functions, for loops that gather their arguments first.

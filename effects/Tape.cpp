@@ -192,15 +192,6 @@ void Tape::finishChunk (const StereoPointers& channels, int n, int length)
     scatterLanes (top, toneFilter, n);
 }
 
-template <typename Math>
-void Tape::saturate (int n, int length)
-{
-    for (int c = 0; c < n; ++c)
-        for (int i = 0; i < length; ++i)
-            saturated[c][(size_t) i] = Math::tanh (saturatorInput[c][(size_t) i]);
-}
-
-template <typename Math>
 void Tape::processChunk (const StereoPointers& channels, int n, int start, int length)
 {
     computeSharedValues (length);
@@ -214,7 +205,8 @@ void Tape::processChunk (const StereoPointers& channels, int n, int start, int l
 
     const StereoPointers chunk { { channels[0] + start, n > 1 ? channels[1] + start : nullptr } };
     prepareSaturator (chunk, n, length);
-    saturate<Math> (n, length);
+    for (int c = 0; c < n; ++c)
+        tanhOf (exactMath, saturatorInput[c].data(), saturated[c].data(), length);
     finishChunk (chunk, n, length);
 }
 
@@ -228,10 +220,5 @@ void Tape::process (juce::AudioBuffer<float>& buffer)
 
     const int n = stereoChannels (buffer, numChannels);
     const auto channels = stereoWritePointers (buffer, n);
-    forEachChunk (numSamples, [&] (int start, int length) {
-        if (exactMath)
-            processChunk<ExactMath> (channels, n, start, length);
-        else
-            processChunk<FastMath> (channels, n, start, length);
-    });
+    forEachChunk (numSamples, [&] (int start, int length) { processChunk (channels, n, start, length); });
 }

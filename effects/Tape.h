@@ -41,12 +41,7 @@ private:
     // DC blocker, delay ring, filters and blend of a chunk, both channels in lanes.
     void finishChunk (const moduledsp::StereoPointers& channels, int n, int length);
 
-    // The saturator's tanh over a chunk, channel by channel.
-    template <typename Math>
-    void saturate (int n, int length);
-
-    // Processes one chunk in passes, on the fast or the exact tanh.
-    template <typename Math>
+    // Processes one chunk in passes.
     void processChunk (const moduledsp::StereoPointers& channels, int n, int start, int length);
 
     float wowPhase = 0.0f, flutterPhase = 0.0f; // radians, 0 <= phase < 2 pi

@@ -207,10 +207,10 @@ TEST (Tape, ProcessesOnlyItsPreparedChannelsUpToTwo)
 }
 
 
-TEST (Tape, InlineFiltersAndHissGiveTheFrameworkValues)
+TEST (Tape, InlineFiltersAndHissGiveTheFrameworkFloats)
 {
     // The tape's filters and hiss are written inline (the filters also one channel per lane); they
-    // must give the framework's values, sample for sample, for the output to stay as it was.
+    // must give the framework's floats, sample for sample, for the output to stay as it was.
     using namespace blockmath;
     const juce::dsp::ProcessSpec spec { 96000.0, 512, 2 };
     juce::Random random (5);
@@ -239,17 +239,15 @@ TEST (Tape, InlineFiltersAndHissGiveTheFrameworkValues)
             }
         }
 
-    // The head bump runs the framework's biquad on its float coefficients in double precision.
-    juce::dsp::IIR::Filter<double> bumpReference;
-    const auto floatBump = juce::dsp::IIR::Coefficients<float>::makePeakFilter (spec.sampleRate, 70.0f, 0.9f, 1.41f);
-    const auto bump = BiquadCoefficients::from (*floatBump);
-    bumpReference.coefficients = new juce::dsp::IIR::Coefficients<double> (bump.c[0], bump.c[1], bump.c[2], 1.0, bump.c[3], bump.c[4]);
+    juce::dsp::IIR::Filter<float> bumpReference;
+    bumpReference.coefficients = juce::dsp::IIR::Coefficients<float>::makePeakFilter (spec.sampleRate, 70.0f, 0.9f, 1.41f);
     bumpReference.reset();
-    BiquadStateOf<DoubleLanes> bumpLanes;
+    const auto bump = BiquadCoefficients::from (*bumpReference.coefficients);
+    BiquadState bumpState;
     for (int i = 0; i < 4000; ++i)
     {
         const float x = random.nextFloat() * 2.0f - 1.0f;
-        ASSERT_EQ (narrow (bumpLanes.process (bump, widen (Lanes { x, x, 0.0f, 0.0f })))[1], (float) bumpReference.processSample (x));
+        ASSERT_EQ (bumpState.process (bump, x), bumpReference.processSample (x));
     }
 
     juce::Random hissReference;
@@ -258,6 +256,28 @@ TEST (Tape, InlineFiltersAndHissGiveTheFrameworkValues)
     hiss.setSeed (0x6b69766f);
     for (int i = 0; i < 100000; ++i)
         ASSERT_EQ (hiss.nextFloat(), hissReference.nextFloat());
+}
+
+// The head bump runs the framework's biquad step for step in double precision, on its float coefficients,
+// both channels side by side.
+TEST (Tape, HeadBumpRunsTheFrameworkBiquadInDoublePrecision)
+{
+    using namespace blockmath;
+    const auto floatBump = juce::dsp::IIR::Coefficients<float>::makePeakFilter (96000.0, 70.0f, 0.9f, 1.41f);
+    const auto bump = BiquadCoefficients::from (*floatBump);
+    juce::dsp::IIR::Filter<double> reference[2];
+    for (auto& r : reference)
+        r.coefficients = new juce::dsp::IIR::Coefficients<double> (bump.c[0], bump.c[1], bump.c[2], 1.0, bump.c[3], bump.c[4]);
+
+    juce::Random random (5);
+    BiquadStateOf<DoubleLanes> lanes;
+    for (int i = 0; i < 4000; ++i)
+    {
+        const float left = random.nextFloat() * 2.0f - 1.0f, right = random.nextFloat() - 0.5f;
+        const Lanes out = narrow (lanes.process (bump, widen (Lanes { left, right, 0.0f, 0.0f })));
+        ASSERT_EQ (out[0], (float) reference[0].processSample (left));
+        ASSERT_EQ (out[1], (float) reference[1].processSample (right));
+    }
 }
 
 // The fast tanh in the saturator stays within 1e-5 (-100 dBFS) of the library's at both ends and the
