@@ -86,11 +86,15 @@ void Tape::computeSharedValues (int length)
         std::fill_n (norms.begin(), length, norm.get (v, normOf));
     }
 
+    // The wobble: the library sines of the phases first, then the read positions in a pass that vectorises.
+    sinOf (wowPhases.data(), wowSines.data(), length);
+    sinOf (flutterPhases.data(), flutterSines.data(), length);
     const float depthMs = 1.05f * flutter + 0.05f;
     for (int i = 0; i < length; ++i)
     {
-        const float wobbleMs = (0.65f * std::sin (wowPhases[(size_t) i]) + 0.35f * std::sin (flutterPhases[(size_t) i])) * depthMs;
-        const float delay = juce::jlimit (0.0f, maxDelay, (6.0f + wobbleMs) * 0.001f * rate);
+        const float wobbleMs = (0.65f * wowSines[(size_t) i] + 0.35f * flutterSines[(size_t) i]) * depthMs;
+        const float unlimited = (6.0f + wobbleMs) * 0.001f * rate; // held in [0, maxDelay] by selects
+        const float delay = fastmath::select (unlimited < 0.0f, 0.0f, fastmath::select (maxDelay < unlimited, maxDelay, unlimited));
         const int whole = (int) delay; // the floor, as the delay is not negative
         delayWholes[(size_t) i] = whole;
         delayFractions[(size_t) i] = delay - (float) whole;

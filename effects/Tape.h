@@ -67,7 +67,7 @@ public:
 
 private:
     // Scratch for one chunk.
-    blockmath::ChunkArray amounts, drives, norms, wowPhases, flutterPhases, delayFractions;
+    blockmath::ChunkArray amounts, drives, norms, wowPhases, flutterPhases, wowSines, flutterSines, delayFractions;
     std::array<int, (size_t) blockmath::chunkSize> delayWholes;
     blockmath::ChunkArray hissNoise[2] {}, saturatorInput[2] {}, saturated[2] {}, hissValues[2] {};
 };
