@@ -13,25 +13,38 @@
 // nearest the true value unless that lies within about 1e-6 of a step from halfway between two floats.
 namespace fastmath
 {
-    inline float bitsToFloat (std::int32_t bits)
+    // The same bits read as another type of the same size.
+    template <typename To, typename From>
+    To bitCast (From from)
     {
-        float f;
-        std::memcpy (&f, &bits, sizeof f);
-        return f;
+        static_assert (sizeof (To) == sizeof (From));
+        To to;
+        std::memcpy (&to, &from, sizeof to);
+        return to;
     }
 
-    inline std::int32_t floatToBits (float f)
-    {
-        std::int32_t bits;
-        std::memcpy (&bits, &f, sizeof bits);
-        return bits;
-    }
+    inline float bitsToFloat (std::int32_t bits) { return bitCast<float> (bits); }
+    inline std::int32_t floatToBits (float f) { return bitCast<std::int32_t> (f); }
+    inline double bitsToDouble (std::int64_t bits) { return bitCast<double> (bits); }
+    inline std::int64_t doubleToBits (double d) { return bitCast<std::int64_t> (d); }
 
     // condition ? a : b through a bit mask, so that no branch is left for the vectoriser to refuse.
     inline float select (bool condition, float a, float b)
     {
         const std::int32_t mask = -(std::int32_t) condition;
         return bitsToFloat ((floatToBits (a) & mask) | (floatToBits (b) & ~mask));
+    }
+
+    constexpr double factorial (int k) { return k <= 1 ? 1.0 : k * factorial (k - 1); }
+
+    // e^r by its Taylor series to the given power, by Horner's rule from the highest term.
+    template <int power, typename Sample>
+    Sample expSeries (Sample r)
+    {
+        Sample p = Sample (1) / Sample (factorial (power));
+        for (int k = power - 1; k >= 0; --k)
+            p = p * r + Sample (1) / Sample (factorial (k));
+        return p;
     }
 
     // e^x for |x| <= 80: x = n ln2 + r with |r| <= ln2 / 2, e^r by its Taylor series to the 7th power,
@@ -43,15 +56,7 @@ namespace fastmath
         const auto n = (std::int32_t) k;                         // rounds half away from zero
         const float nf = (float) n;
         const float r = (x - nf * 0.693359375f) + nf * 2.12194440e-4f; // ln2 in two parts
-        float p = 1.0f / 5040.0f;
-        p = p * r + 1.0f / 720.0f;
-        p = p * r + 1.0f / 120.0f;
-        p = p * r + 1.0f / 24.0f;
-        p = p * r + 1.0f / 6.0f;
-        p = p * r + 0.5f;
-        p = p * r + 1.0f;
-        p = p * r + 1.0f;
-        return p * bitsToFloat ((n + 127) << 23);
+        return expSeries<7> (r) * bitsToFloat ((n + 127) << 23);
     }
 
     // tanh x: an odd Taylor polynomial below |x| = 0.25, where 1 - 2 / (e^2|x| + 1) would lose
@@ -69,20 +74,6 @@ namespace fastmath
         const float small = a - a * a2 * p;
         const float t = select (a < 0.25f, small, large);
         return select (x < 0.0f, -t, t);
-    }
-
-    inline double bitsToDouble (std::int64_t bits)
-    {
-        double d;
-        std::memcpy (&d, &bits, sizeof d);
-        return d;
-    }
-
-    inline std::int64_t doubleToBits (double d)
-    {
-        std::int64_t bits;
-        std::memcpy (&bits, &d, sizeof bits);
-        return bits;
     }
 
     // All ones where a > b, for doubles that are not negative (whose bits order as their values do),
@@ -107,18 +98,7 @@ namespace fastmath
         const double shifted = v + 6755399441055744.0;
         const double n = shifted - 6755399441055744.0;
         const double t = (v - n) * 0.69314718055994531;
-        double p = 1.0 / 39916800.0;
-        p = p * t + 1.0 / 3628800.0;
-        p = p * t + 1.0 / 362880.0;
-        p = p * t + 1.0 / 40320.0;
-        p = p * t + 1.0 / 5040.0;
-        p = p * t + 1.0 / 720.0;
-        p = p * t + 1.0 / 120.0;
-        p = p * t + 1.0 / 24.0;
-        p = p * t + 1.0 / 6.0;
-        p = p * t + 0.5;
-        p = p * t + 1.0;
-        p = p * t + 1.0;
+        const double p = expSeries<11> (t);
         const std::int64_t scale = (std::int64_t) ((std::uint64_t) doubleToBits (shifted) << 52) + doubleToBits (1.0);
         return (float) (p * bitsToDouble (scale));
     }
