@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "ProcessorFixture.h"
 #include "SlotControls.h"
+#include "ExactMathCheck.h"
 
 #include <complex>
 
@@ -53,14 +54,6 @@ namespace
         return buffer;
     }
 
-    double maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        double largest = 0.0;
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                largest = std::max (largest, std::abs ((double) a.getSample (c, i) - b.getSample (c, i)));
-        return largest;
-    }
 }
 
 TEST (Drive, SilenceGateAtTheThresholdPassesTheBlockAndFreezesState)
@@ -160,19 +153,15 @@ TEST (Drive, FastCurvesStayWithinMinus100DecibelsOfTheReference)
                                             Setting { 0.9f, 0.0f, 0.6f, false }, Setting { 1.0f, 1.0f, 1.0f, false },
                                             Setting { 1.0f, 0.5f, 1.0f, true } })
             {
-                const auto input = swellingSweeps (rate, 0.15);
-                juce::AudioBuffer<float> outputs[2];
-                for (int form = 0; form < 2; ++form)
-                {
-                    Drive drive;
-                    drive.exactMath = form == 0;
-                    drive.style = style;
-                    drive.tone = setting.tone;
-                    drive.drive.setTargetValue (setting.drive);
-                    drive.mix.setTargetValue (setting.mix);
-                    prepare (drive, rate, 512);
-                    outputs[form].makeCopyOf (input);
-                    processInBlocks (drive, outputs[form], 301, [&] (int start)
+                const auto outputs = exactmathcheck::bothForms<Drive> (swellingSweeps (rate, 0.15), rate, 301,
+                    [&] (Drive& drive)
+                    {
+                        drive.style = style;
+                        drive.tone = setting.tone;
+                        drive.drive.setTargetValue (setting.drive);
+                        drive.mix.setTargetValue (setting.mix);
+                    },
+                    [&] (Drive& drive, int start)
                     {
                         if (setting.moving)
                         {
@@ -180,8 +169,7 @@ TEST (Drive, FastCurvesStayWithinMinus100DecibelsOfTheReference)
                             drive.mix.setTargetValue ((start / 903) % 2 == 0 ? 1.0f : 0.5f);
                         }
                     });
-                }
-                EXPECT_LT (maxDifference (outputs[0], outputs[1]), 1.0e-5)
+                EXPECT_LT (exactmathcheck::largestDifference (outputs[0], outputs[1]), 1.0e-5)
                     << rate << " Hz, style " << style << ", drive " << setting.drive << ", tone " << setting.tone
                     << (setting.moving ? ", moving" : "");
             }

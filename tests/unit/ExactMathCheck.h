@@ -1,6 +1,9 @@
 #pragma once
 
 #include "SlotControls.h"
+#include "TestSupport.h"
+
+#include <array>
 
 // The check for a module that runs on the fast approximations: the same input through two instances of
 // the module, their controls written by a slot, one in its exact reference form, and the largest
@@ -24,6 +27,36 @@ namespace exactmathcheck
         return buffer;
     }
 
+    inline double largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        double largest = 0.0;
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                largest = juce::jmax (largest, (double) std::abs (a.getSample (c, i) - b.getSample (c, i)));
+        return largest;
+    }
+
+    // The input through two fresh instances of a module, the first in its exact form and the second in
+    // its fast form: setUp (module) writes the controls before it is prepared, beforeBlock (module, start)
+    // runs ahead of each block.
+    template <typename Module, typename SetUp, typename BeforeBlock>
+    std::array<juce::AudioBuffer<float>, 2> bothForms (const juce::AudioBuffer<float>& input, double sampleRate,
+                                                       int blockSize, SetUp&& setUp, BeforeBlock&& beforeBlock)
+    {
+        std::array<juce::AudioBuffer<float>, 2> outputs;
+        for (int form = 0; form < 2; ++form)
+        {
+            Module module;
+            module.exactMath = form == 0;
+            setUp (module);
+            testsupport::prepare (module, sampleRate, 512);
+            outputs[(size_t) form].makeCopyOf (input);
+            testsupport::processInBlocks (module, outputs[(size_t) form], blockSize,
+                                          [&] (int start) { beforeBlock (module, start); });
+        }
+        return outputs;
+    }
+
     template <typename Module>
     double largestDifference (int type, Module EffectSlot::*module, const slotcontrols::Knobs& knobs, double sampleRate)
     {
@@ -37,10 +70,6 @@ namespace exactmathcheck
             testsupport::processInBlocks (instance, outputs[exact], 512);
         }
 
-        double largest = 0.0;
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                largest = juce::jmax (largest, (double) std::abs (outputs[0].getSample (c, i) - outputs[1].getSample (c, i)));
-        return largest;
+        return largestDifference (outputs[0], outputs[1]);
     }
 }

@@ -2,6 +2,7 @@
 // per-block corner smoother and the slot's mapping.
 #include <gtest/gtest.h>
 #include "SlotControls.h"
+#include "ExactMathCheck.h"
 #include "TestSupport.h"
 
 using namespace testsupport;
@@ -196,24 +197,16 @@ TEST (Exciter, FastFormStaysWithinOneHundredThousandthOfTheExactForm)
         {
             SCOPED_TRACE (testing::Message() << sampleRate << " Hz, style " << t.style << ", corner " << t.frequencyHz
                                              << " Hz, drive " << t.drive);
-            juce::AudioBuffer<float> outputs[2] = { input, input };
-            for (int form = 0; form < 2; ++form)
-            {
-                Exciter e;
-                e.exactMath = form == 1;
-                e.style = t.style;
-                e.amount.setCurrentAndTargetValue (1.0f);
-                e.frequencyHz.setCurrentAndTargetValue (t.frequencyHz);
-                e.drive.setCurrentAndTargetValue (t.drive);
-                e.prepare ({ sampleRate, 512, 2 });
-                processInBlocks (e, outputs[form], 512);
-            }
-
-            double largest = 0.0;
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < input.getNumSamples(); ++i)
-                    largest = std::max (largest, (double) std::abs (outputs[0].getSample (c, i) - outputs[1].getSample (c, i)));
-            EXPECT_LT (largest, 1.0e-5);
+            const auto outputs = exactmathcheck::bothForms<Exciter> (input, sampleRate, 512,
+                [&] (Exciter& e)
+                {
+                    e.style = t.style;
+                    e.amount.setCurrentAndTargetValue (1.0f);
+                    e.frequencyHz.setCurrentAndTargetValue (t.frequencyHz);
+                    e.drive.setCurrentAndTargetValue (t.drive);
+                },
+                [] (Exciter&, int) {});
+            EXPECT_LT (exactmathcheck::largestDifference (outputs[0], outputs[1]), 1.0e-5);
         }
     }
 }

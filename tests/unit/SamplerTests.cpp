@@ -3,6 +3,7 @@
 // beyond the two-entry state, the slot's mapping, and the fast form against the reference.
 #include <gtest/gtest.h>
 #include "SlotControls.h"
+#include "ExactMathCheck.h"
 #include "TestSupport.h"
 #include "effects/BlockMath.h"
 #include <set>
@@ -208,18 +209,15 @@ TEST (BoomBap, FastFormGivesTheReferenceBitForBit)
                                                    + 0.01f * (noise.nextFloat() - 0.5f));
                     }
 
-                juce::AudioBuffer<float> outputs[2];
-                for (int form = 0; form < 2; ++form)
-                {
-                    Sampler s;
-                    s.exactMath = form == 0;
-                    s.style = style;
-                    s.amount.setTargetValue (setting.amount);
-                    s.grit.setTargetValue (setting.grit);
-                    s.tone.setTargetValue (setting.tone);
-                    prepare (s, sampleRate, 512);
-                    outputs[form].makeCopyOf (input);
-                    processInBlocks (s, outputs[form], 257, [&] (int start)
+                const auto outputs = exactmathcheck::bothForms<Sampler> (input, sampleRate, 257,
+                    [&] (Sampler& s)
+                    {
+                        s.style = style;
+                        s.amount.setTargetValue (setting.amount);
+                        s.grit.setTargetValue (setting.grit);
+                        s.tone.setTargetValue (setting.tone);
+                    },
+                    [&] (Sampler& s, int start)
                     {
                         if (setting.moving)
                         {
@@ -228,7 +226,6 @@ TEST (BoomBap, FastFormGivesTheReferenceBitForBit)
                             s.amount.setTargetValue (1.0f - 0.6f * u);
                         }
                     });
-                }
                 EXPECT_TRUE (identical (outputs[0], outputs[1]))
                     << sampleRate << " Hz, style " << style << ", grit " << setting.grit << (setting.moving ? ", moving" : "");
             }
