@@ -100,16 +100,6 @@ void DragKnob::mouseUp (const juce::MouseEvent& e)
     draggingColumn = false;
 }
 
-void DragKnob::startedDragging()
-{
-    turning = true;
-}
-
-void DragKnob::stoppedDragging()
-{
-    turning = false;
-}
-
 //==============================================================================
 void DragButton::mouseDown (const juce::MouseEvent& e)
 {

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/GestureKnob.h"
+
 // The drag description that marks a column reorder.
 inline constexpr const char* moduleReorderDescription = "moduleReorder";
 
@@ -14,8 +16,9 @@ void startModuleDrag (juce::Component* column);
 // The picture that follows the pointer during a column drag: the column with a shadow and a gold border.
 juce::Image createModuleDragImage (juce::Component& column);
 
-// A column knob: turns on vertical drags, starts a column drag on a sideways one.
-class DragKnob : public juce::Slider
+// A column knob: turns on vertical drags, starts a column drag on a sideways one. The slider's own drag
+// runs from its press to its release or to the start of a column drag.
+class DragKnob : public GestureKnob
 {
 public:
     DragKnob() = default;
@@ -25,14 +28,8 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
-    // The slider's own drag runs from its press to its release (or to the start of a column drag); its
-    // parameter attachment holds the parameter's change gesture open for that long.
-    void startedDragging() override;
-    void stoppedDragging() override;
-
     bool axisDecided = false;       // the press has moved far enough to tell a turn from a column drag
     bool draggingColumn = false;    // the press became a column drag
-    bool turning = false;           // the slider's own drag has started and not yet ended
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DragKnob)

@@ -47,6 +47,9 @@ float gainReductionToMeterLevel (float gain)
 //==============================================================================
 MeterPanel::MeterPanel (VelmoraFxAudioProcessor& p) : processor (p)
 {
+    // What the audio side held while no panel read it is old: a new panel shows only what comes after.
+    takeHeldMeters();
+
     setTooltip ("Meters - input / output peak, and limiter gain-reduction (GR)");
     startTimer (timerIntervalMs);
 }
@@ -56,13 +59,20 @@ MeterPanel::~MeterPanel()
     stopTimer();
 }
 
+MeterPanel::HeldMeters MeterPanel::takeHeldMeters()
+{
+    // Each read takes what the audio thread has held since the last one and leaves the neutral value,
+    // so every peak between two ticks shows and an idle processor reads as silence.
+    return { processor.inputPeak.exchange (0.0f), processor.outputPeak.exchange (0.0f),
+             processor.limiterGain.exchange (1.0f) };
+}
+
 void MeterPanel::timerCallback()
 {
-    // Each read takes what the audio thread has held since the last tick and leaves the neutral value,
-    // so every peak between two ticks shows and an idle processor reads as silence.
-    follow (inLevel, gainToMeterLevel (processor.inputPeak.exchange (0.0f)));
-    follow (outLevel, gainToMeterLevel (processor.outputPeak.exchange (0.0f)));
-    follow (grLevel, gainReductionToMeterLevel (processor.limiterGain.exchange (1.0f)));
+    const auto held = takeHeldMeters();
+    follow (inLevel, gainToMeterLevel (held.inputPeak));
+    follow (outLevel, gainToMeterLevel (held.outputPeak));
+    follow (grLevel, gainReductionToMeterLevel (held.limiterGain));
     repaint();
 }
 

@@ -27,6 +27,14 @@ public:
     float grLevel = 0.0f;
 
 private:
+    struct HeldMeters
+    {
+        float inputPeak, outputPeak, limiterGain;
+    };
+
+    // The values the audio thread holds, emptied as they are read.
+    HeldMeters takeHeldMeters();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterPanel)
 };
 

@@ -139,9 +139,7 @@ void ModuleColumn::endOpenKnobGestures()
     const auto knobs = getKnobs();
 
     for (size_t i = 0; i < knobs.size(); ++i)
-        if (knobs[i]->turning)
-            if (auto* parameter = apvts.getParameter (ids[i]))
-                parameter->endChangeGesture();
+        knobs[i]->endOpenGesture (apvts, ids[i]);
 }
 
 //==============================================================================
@@ -287,7 +285,12 @@ void ModuleColumn::updateMuteAlpha()
         return;
 
     mutedShown = muted;
-    setAlpha (muted ? 0.5f : 1.0f);
+    setAlpha (getShownAlpha());
+}
+
+float ModuleColumn::getShownAlpha() const
+{
+    return mutedShown ? 0.5f : 1.0f;
 }
 
 //==============================================================================
@@ -344,7 +347,9 @@ void ModuleColumn::mouseDown (const juce::MouseEvent& e)
 
 void ModuleColumn::mouseDrag (const juce::MouseEvent& e)
 {
-    if (isEmpty || e.getDistanceFromDragStart() < moduleDragThreshold)
+    // One column drag per press: once it has started, a drag that ends early (Escape) leaves the rest of
+    // the press to do nothing.
+    if (isEmpty || dragStarted || e.getDistanceFromDragStart() < moduleDragThreshold)
         return;
 
     dragStarted = true;

@@ -45,6 +45,9 @@ public:
     void syncStyleCombo();
     void updateIconLevels();
     void updateMuteAlpha();
+
+    // The opacity the column is drawn at: half while it shows a muted module, else full.
+    float getShownAlpha() const;
     void showModuleMenu();
     void layoutChildren();
 

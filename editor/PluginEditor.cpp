@@ -12,6 +12,8 @@
 namespace
 {
     constexpr int dragTimerIntervalMs = 16;
+    constexpr const char* outputTrimId = "output_trim";
+    constexpr const char* chainMixId = "chain_mix";
     constexpr int columnSlideMs = 130;
 
     // A rolled module's amount, p1 or p2 drawn again from a narrower range, for the types that need one.
@@ -125,19 +127,23 @@ VelmoraFxAudioProcessorEditor::Root::Root (VelmoraFxAudioProcessor& p, VelmoraLo
         addAndMakeVisible (*columns[(size_t) slot]);
     }
 
-    setUpMasterKnob (outputKnob, outputLabel, "OUTPUT", "output_trim", outputAttachment);
-    setUpMasterKnob (mixKnob, mixLabel, "MIX", "chain_mix", mixAttachment);
+    setUpMasterKnob (outputKnob, outputLabel, "OUTPUT", outputTrimId, outputAttachment);
+    setUpMasterKnob (mixKnob, mixLabel, "MIX", chainMixId, mixAttachment);
+
+    processor.programChangeBroadcaster.addChangeListener (this);
 }
 
 VelmoraFxAudioProcessorEditor::Root::~Root()
 {
-    // A drag may still run: nothing it started may call back into the columns once they are gone, and a
-    // release it has already delivered still moves the slot.
+    processor.programChangeBroadcaster.removeChangeListener (this);
+
+    // A drag may still run: nothing it started may call back into the columns once they are gone.
     stopTimer();
     cancelColumnAnimations();
 
-    if (dragging)
-        moveDroppedSlot();
+    // A master knob dragged while the editor closes: its gesture ends before its attachment goes.
+    outputKnob.endOpenGesture (processor.apvts, outputTrimId);
+    mixKnob.endOpenGesture (processor.apvts, chainMixId);
 
     outputKnob.setLookAndFeel (nullptr);
     mixKnob.setLookAndFeel (nullptr);
@@ -235,6 +241,7 @@ void VelmoraFxAudioProcessorEditor::Root::takeSnapshot()
         snapshot[(size_t) slot] = readSlotRecord (processor.apvts, slot);
 
     hasSnapshot = true;
+    snapshotProgramChange = processor.programChangeCount.load();
 
     if (! undoButton.enabled)
     {
@@ -245,12 +252,33 @@ void VelmoraFxAudioProcessorEditor::Root::takeSnapshot()
 
 void VelmoraFxAudioProcessorEditor::Root::undoDiceRoll()
 {
+    // Asked at once: the processor's notice of a change may still be on its way.
+    dropSnapshotOfEarlierProgram();
+
     if (! hasSnapshot)
         return;
 
     for (int slot = 0; slot < numSlots; ++slot)
         writeSlotRecord (processor.apvts, slot, snapshot[(size_t) slot]);
 
+    dropSnapshot();
+    refreshColumns();
+    repaint();
+}
+
+void VelmoraFxAudioProcessorEditor::Root::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    dropSnapshotOfEarlierProgram();
+}
+
+void VelmoraFxAudioProcessorEditor::Root::dropSnapshotOfEarlierProgram()
+{
+    if (hasSnapshot && snapshotProgramChange != processor.programChangeCount.load())
+        dropSnapshot();
+}
+
+void VelmoraFxAudioProcessorEditor::Root::dropSnapshot()
+{
     hasSnapshot = false;
 
     if (undoButton.enabled)
@@ -258,9 +286,6 @@ void VelmoraFxAudioProcessorEditor::Root::undoDiceRoll()
         undoButton.enabled = false;
         undoButton.repaint();
     }
-
-    refreshColumns();
-    repaint();
 }
 
 void VelmoraFxAudioProcessorEditor::Root::clearAllModules()
@@ -306,7 +331,10 @@ int VelmoraFxAudioProcessorEditor::Root::randomizeRack (juce::int64 seed)
             editorparams::writeClampedAsGesture (apvts, p1ParamId (slot), knobs[1]);
             editorparams::writeClampedAsGesture (apvts, p2ParamId (slot), knobs[2]);
 
-            const int style = getModuleInfo (type).styleRandomisable ? random.nextInt (5) : 0;
+            // Every draw is made, so the rest of the roll does not depend on a module's list; the style
+            // written is one the column's list shows and the module plays.
+            const int draw = getModuleInfo (type).styleRandomisable ? random.nextInt (5) : 0;
+            const int style = juce::jmin (draw, (int) getStylePresets (type).size() - 1);
             editorparams::writeClampedAsGesture (apvts, styleParamId (slot), (float) style / 4.0f);
         }
         else
@@ -337,7 +365,6 @@ void VelmoraFxAudioProcessorEditor::Root::dragOperationStarted (const juce::Drag
 
     dragFromSlot = dragTargetSlot = column->slotIndex;
     dragging = true;
-    dropInsideRack = false;
     column->setVisible (false);
     startTimer (dragTimerIntervalMs);
 }
@@ -396,7 +423,9 @@ void VelmoraFxAudioProcessorEditor::Root::animateColumnsForDrag (int targetSlot)
         if (home == targetSlot)
             ++home;
 
-        animator.animateComponent (columns[(size_t) slot].get(), columnAreas[(size_t) home], 1.0f, columnSlideMs,
+        // Each column keeps its own opacity as it slides: a muted one stays at half.
+        auto* column = columns[(size_t) slot].get();
+        animator.animateComponent (column, columnAreas[(size_t) home], column->getShownAlpha(), columnSlideMs,
                                    false, 1.0, 1.0);
         ++home;
     }
@@ -431,44 +460,39 @@ void VelmoraFxAudioProcessorEditor::Root::handleModuleDrop (juce::Point<int> pos
     if (! dragging)
         return;
 
-    // The framework ends the drag only after its image has slid away, while the pointer goes on
-    // moving: the release itself decides the target and whether it lies in the rack.
+    // The release decides the move and carries it out at once. The framework ends the drag only after its
+    // image has gone (later still while another press is held), and by then a roll, a clear, the host or
+    // automation may have rewritten the rack.
     stopTimer();
     trackDragTarget (positionInRoot.x);
-    dropInsideRack = getRackArea().contains (positionInRoot);
-}
 
-bool VelmoraFxAudioProcessorEditor::Root::moveDroppedSlot()
-{
-    const bool moves = dropInsideRack && dragTargetSlot != dragFromSlot;
-    dropInsideRack = false;
-
-    if (moves)
+    if (getRackArea().contains (positionInRoot) && dragTargetSlot != dragFromSlot)
+    {
         moveSlotParameters (processor.apvts, dragFromSlot, dragTargetSlot);
+        refreshColumns();
+    }
 
-    return moves;
+    endColumnDrag (columns[(size_t) dragFromSlot].get());
 }
 
 void VelmoraFxAudioProcessorEditor::Root::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details)
 {
-    if (! dragging)
-        return;
+    // A drag that ends without a drop (Escape, or a release outside the editor) moves nothing; after a
+    // drop there is nothing left to do.
+    if (dragging)
+        endColumnDrag (dynamic_cast<ModuleColumn*> (details.sourceComponent.get()));
+}
 
+void VelmoraFxAudioProcessorEditor::Root::endColumnDrag (ModuleColumn* source)
+{
     dragging = false;
     stopTimer();
     cancelColumnAnimations();
 
-    // A drag that ends without a drop (escape, or a release outside the editor) moves nothing.
-    if (auto* column = dynamic_cast<ModuleColumn*> (details.sourceComponent.get()))
-    {
-        column->setVisible (true);
-
-        if (moveDroppedSlot())
-            refreshColumns();
-    }
+    if (source != nullptr)
+        source->setVisible (true);
 
     resized();
     repaint();
     dragFromSlot = dragTargetSlot = -1;
-    dropInsideRack = false;
 }

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/CutBar.h"
+#include "editor/GestureKnob.h"
 #include "editor/MeterPanel.h"
 #include "editor/ModuleColumn.h"
 #include "editor/PowerButton.h"
@@ -26,7 +27,8 @@ public:
     class Root : public juce::Component,
                  public juce::DragAndDropContainer,
                  public juce::DragAndDropTarget,
-                 public juce::Timer
+                 public juce::Timer,
+                 private juce::ChangeListener
     {
     public:
         Root (VelmoraFxAudioProcessor& processor, VelmoraLookAndFeel& lookAndFeel);
@@ -52,8 +54,8 @@ public:
         void animateColumnsForDrag (int targetSlot);
         int nearestSlot (int x) const;
 
-        // A column drag released at this point (root coordinates): the target slot and whether the
-        // release lies in the rack are decided here; the move itself runs when the drag has ended.
+        // A column drag released at this point (root coordinates): a release inside the rack moves the
+        // dragged slot to the target there, and the columns go back home showing the new rack.
         void handleModuleDrop (juce::Point<int> positionInRoot);
 
         // The band the six home rectangles span; a drop outside it moves nothing.
@@ -65,9 +67,9 @@ public:
         bool dragging = false;
         int dragFromSlot = -1;
         int dragTargetSlot = -1;
-        bool dropInsideRack = false;    // the running drag was released inside the rack
         std::array<SlotRecord, numSlots> snapshot {};
         bool hasSnapshot = false;
+        int snapshotProgramChange = 0;  // the processor's count of program changes when the snapshot was taken
         VelmoraFxAudioProcessor& processor;
         VelmoraLookAndFeel& lookAndFeel;
         Toolbar toolbar;
@@ -81,7 +83,7 @@ public:
         DotStrip dotStrip;
         std::array<std::unique_ptr<ModuleColumn>, numSlots> columns;
         juce::TextButton saveButton;
-        juce::Slider outputKnob, mixKnob;
+        GestureKnob outputKnob, mixKnob;
         juce::Label outputLabel, mixLabel;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> outputAttachment, mixAttachment;
         juce::Rectangle<int> topBarArea;
@@ -92,9 +94,15 @@ public:
                               std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>&);
         void showSavePanel();
         void refreshColumns();
+
+        // The snapshot belongs to the rack of the program it was taken under: a change of the current
+        // program drops it and disables undo.
+        void changeListenerCallback (juce::ChangeBroadcaster*) override;
+        void dropSnapshotOfEarlierProgram();
+        void dropSnapshot();
         void trackDragTarget (int x);
         void cancelColumnAnimations();
-        bool moveDroppedSlot();
+        void endColumnDrag (ModuleColumn* source);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Root)
     };

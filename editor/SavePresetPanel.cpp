@@ -34,10 +34,13 @@ SavePresetPanel::SavePresetPanel (VelmoraLookAndFeel& lf)
 
     cancelButton.setButtonText ("CANCEL");
     cancelButton.onClick = [this] { setVisible (false); };
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 SavePresetPanel::~SavePresetPanel()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     saveButton.setLookAndFeel (nullptr);
     cancelButton.setLookAndFeel (nullptr);
 }
@@ -51,6 +54,19 @@ void SavePresetPanel::show (const juce::String& proposedName)
     nameEditor.grabKeyboardFocus();
     nameEditor.selectAll();
     repaint();
+}
+
+void SavePresetPanel::globalFocusChanged (juce::Component* focusedComponent)
+{
+    // Focus given to the name in show does not always last: after a choice in a popup menu the framework
+    // hands the focus back to whatever had it before the menu, and the window's own focus-in may arrive
+    // after the panel opened. Focus that left the window (for another program) is left alone.
+    if (! isShowing() || focusedComponent == nullptr || focusedComponent == &nameEditor)
+        return;
+
+    auto* window = getTopLevelComponent();
+    if (focusedComponent == window || window->isParentOf (focusedComponent))
+        nameEditor.grabKeyboardFocus();
 }
 
 void SavePresetPanel::commit()

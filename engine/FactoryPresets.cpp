@@ -204,7 +204,10 @@ void VelmoraFxAudioProcessor::setCurrentProgram (int index)
     if (index < factoryCount)
     {
         if (index >= 0)
+        {
             loadFactoryPreset (index);
+            currentProgramChanged();
+        }
         return;
     }
 
@@ -212,7 +215,14 @@ void VelmoraFxAudioProcessor::setCurrentProgram (int index)
     {
         loadUserPresetFile (userPresets.getReference (index - factoryCount));
         currentProgram = index;
+        currentProgramChanged();
     }
+}
+
+void VelmoraFxAudioProcessor::currentProgramChanged()
+{
+    ++programChangeCount;
+    programChangeBroadcaster.sendChangeMessage();
 }
 
 void VelmoraFxAudioProcessor::loadFactoryPreset (int index)

@@ -42,9 +42,12 @@ void VelmoraFxAudioProcessor::setStateInformation (const void* data, int sizeInB
 
 bool VelmoraFxAudioProcessor::restoreStateBlock (const void* data, int sizeInBytes)
 {
-    if (auto xml = statexml::parseStateBlock (data, sizeInBytes))
-        return replaceParameterTree (*xml);
-    return false;
+    const auto xml = statexml::parseStateBlock (data, sizeInBytes);
+    if (xml == nullptr || ! replaceParameterTree (*xml))
+        return false;
+
+    currentProgramChanged();
+    return true;
 }
 
 bool VelmoraFxAudioProcessor::replaceParameterTree (const juce::XmlElement& xml)

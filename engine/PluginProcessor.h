@@ -67,6 +67,12 @@ public:
     juce::File presetsFolder;
     juce::Array<juce::File> userPresets;
 
+    // Changes of the current program: a program loaded (by the editor or the host) or a state restored.
+    // The count goes up on whichever thread made the change; the broadcaster's listeners hear of it on
+    // the message thread.
+    std::atomic<int> programChangeCount { 0 };
+    juce::ChangeBroadcaster programChangeBroadcaster;
+
     struct SlotParameterPointers
     {
         std::atomic<float>* type = nullptr;
@@ -94,6 +100,7 @@ private:
 
     void cacheParameterPointers();
     void loadFactoryPreset (int index);
+    void currentProgramChanged();
 
     // Replaces the parameter state with a "PARAMS" tree (root tag in any case). Parameters the tree does
     // not name keep their values; unknown children are kept. False when the root is something else.

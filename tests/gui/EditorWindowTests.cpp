@@ -99,6 +99,9 @@ namespace
         std::unique_ptr<VelmoraFxAudioProcessorEditor> editor;
     };
 
+    // A component keeps its opacity in 8 bits.
+    constexpr float alphaStep = 1.0f / 255.0f;
+
     int numModal()
     {
         return juce::ModalComponentManager::getInstance()->getNumModalComponents();
@@ -131,20 +134,76 @@ TEST (EditorWindow, aLiveDragMovesTheFirstModuleToTheFourthSlot)
     EXPECT_NEAR (imageOnScreen.getX() + w.grab.x * 0.8f, pointer.x, 2.5);
     EXPECT_NEAR (imageOnScreen.getY() + w.grab.y * 0.8f, pointer.y, 2.5);
 
+    // The release itself moves the module and puts the columns back, while the framework still fades
+    // its image out.
     release (root, target);
-    EXPECT_EQ (rackOf (w.processor), before) << "nothing moves before the drag has ended";
+    EXPECT_EQ (rackOf (w.processor), reordered (before, "BCDAEF")) << "the muted module travels with its mute";
+    EXPECT_FALSE (root.dragging);
+
+    const auto columnsShowTheMove = [&root]
+    {
+        for (int slot = 0; slot < numSlots; ++slot)
+        {
+            const auto& column = *root.columns[(size_t) slot];
+            EXPECT_TRUE (column.isVisible()) << slot;
+            EXPECT_EQ (column.getBounds(), root.columnAreas[(size_t) slot]) << slot;
+            EXPECT_EQ (column.currentType, 2 + ("BCDAEF"[slot] - 'A') * 2) << slot;
+            EXPECT_EQ (column.mutedShown, slot == 3) << slot;
+            EXPECT_NEAR (column.getAlpha(), slot == 3 ? 0.5f : 1.0f, alphaStep) << slot;
+        }
+    };
+    columnsShowTheMove();
+
+    w.settle();
+    EXPECT_EQ (rackOf (w.processor), reordered (before, "BCDAEF"));
+    columnsShowTheMove();
+}
+
+TEST (EditorWindow, aRollRightAfterTheReleaseRollsTheMovedRack)
+{
+    EditorWindow w;
+    auto& root = w.root();
+    const auto before = rackOf (w.processor);
+
+    // Released over slot 3, and the dice clicked at once, before the framework has ended the drag.
+    const auto target = root.columnAreas[3].getCentre().toFloat();
+    w.dragFirstColumnTo (target);
+    release (root, target);
+    ASSERT_TRUE (root.isDragAndDropActive());
+    const juce::Point<float> die (16.0f, 16.0f);
+    press (root.diceButton, die);
+    release (root.diceButton, die);
+    const auto rolled = rackOf (w.processor);
+    ASSERT_NE (rolled, reordered (before, "BCDAEF"));
+
+    w.settle();
+    EXPECT_EQ (rackOf (w.processor), rolled) << "nothing is moved over the rolled rack";
+
+    root.undoDiceRoll();
+    EXPECT_EQ (rackOf (w.processor), reordered (before, "BCDAEF")) << "undo brings back the moved rack";
+}
+
+TEST (EditorWindow, mutedColumnsStayHalfOpaqueThroughTheirSlides)
+{
+    EditorWindow w;
+    auto& root = w.root();
+    testsupport::setNormalised (w.processor, muteParamId (2), 1.0f);
+    root.columns[2]->timerCallback();
+    ASSERT_NEAR (root.columns[2]->getAlpha(), 0.5f, alphaStep);
+
+    // Slot 0 toward slot 4: columns 1 to 4 slide aside. Then up over the control row, released there.
+    w.dragFirstColumnTo (root.columnAreas[4].getCentre().toFloat());
+    pumpMessages (200);
+    EXPECT_EQ (root.columns[2]->getBounds(), root.columnAreas[1]);
+    EXPECT_NEAR (root.columns[2]->getAlpha(), 0.5f, alphaStep) << "mid-drag";
+
+    const juce::Point<float> above (root.columnAreas[4].getCentreX(), 100.0f);
+    dragTo (root, above);
+    release (root, above);
     w.settle();
 
-    EXPECT_FALSE (root.dragging);
-    EXPECT_EQ (rackOf (w.processor), reordered (before, "BCDAEF")) << "the muted module travels with its mute";
     for (int slot = 0; slot < numSlots; ++slot)
-    {
-        const auto& column = *root.columns[(size_t) slot];
-        EXPECT_TRUE (column.isVisible()) << slot;
-        EXPECT_EQ (column.getBounds(), root.columnAreas[(size_t) slot]) << slot;
-        EXPECT_EQ (column.currentType, 2 + ("BCDAEF"[slot] - 'A') * 2) << slot;
-        EXPECT_EQ (column.mutedShown, slot == 3) << slot;
-    }
+        EXPECT_NEAR (root.columns[(size_t) slot]->getAlpha(), slot == 0 || slot == 2 ? 0.5f : 1.0f, alphaStep) << slot;
 }
 
 TEST (EditorWindow, aReleaseAboveTheRackMovesNothing)
@@ -180,11 +239,23 @@ TEST (EditorWindow, escapeCancelsTheDragWithTheButtonStillDown)
     auto* image = w.dragImage();
     ASSERT_NE (image, nullptr);
 
-    // The framework ends the drag at once, without a drop; the release that follows finds no drag.
-    image->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    // Escape reaches the drag image, which holds the keyboard focus: the framework ends the drag at once,
+    // without a drop.
+    EXPECT_TRUE (image->hasKeyboardFocus (false));
+    w.editor->getPeer()->handleKeyPress (juce::KeyPress::escapeKey, 0);
     EXPECT_FALSE (root.isDragAndDropActive());
     EXPECT_FALSE (root.dragging);
-    release (root, target);
+    EXPECT_TRUE (root.columns[0]->isVisible());
+
+    // The rest of the press starts no new drag, wherever the pointer goes before the release.
+    const auto further = root.columnAreas[5].getCentre().toFloat();
+    for (int step = 1; step <= 6; ++step)
+    {
+        dragTo (root, target + (further - target) * ((float) step / 6.0f));
+        pumpMessages (20);
+        EXPECT_FALSE (root.isDragAndDropActive()) << step;
+    }
+    release (root, further);
     w.settle();
 
     EXPECT_EQ (rackOf (w.processor), before);
@@ -246,5 +317,71 @@ TEST (EditorWindow, closingTheEditorWithAMenuOpenCrashesNothing)
         EXPECT_EQ (rackOf (w.processor), before) << menu;
         EXPECT_EQ (w.processor.getCurrentProgram(), program) << menu;
         EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0) << menu;
+    }
+}
+
+namespace
+{
+    // Clicks the menu item at this index (counting every item, separators too) in the open menu window.
+    void clickMenuItem (int index)
+    {
+        juce::Component::SafePointer<juce::Component> menu (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        ASSERT_NE (menu, nullptr);
+        pumpMessages (300);     // a release in a menu's first 250 ms does not choose
+
+        auto* item = menu->getChildComponent (index);
+        ASSERT_NE (item, nullptr);
+        const auto point = menu->getLocalPoint (item, item->getLocalBounds().getCentre()).toFloat();
+        release (*menu, point);
+        pumpMessages (150);
+        press (*menu, point);
+        pumpMessages (50);
+
+        if (menu != nullptr)
+            release (*menu, point);
+    }
+
+    // Types into whatever has the keyboard focus, as key events from the window's peer.
+    void typeText (juce::Component& window, const juce::String& text)
+    {
+        auto* peer = window.getPeer();
+        ASSERT_NE (peer, nullptr);
+        for (auto c : text)
+            peer->handleKeyPress ((int) c, c);
+        peer->handleKeyPress (juce::KeyPress::returnKey, 0);
+    }
+}
+
+TEST (EditorWindow, theSavePanelTakesTheTypingAfterAMenuChoice)
+{
+    for (const auto* way : { "the preset menu's save entry", "the SAVE button after a module menu choice" })
+    {
+        EditorWindow w;
+        auto& root = w.root();
+        juce::StringArray saved;
+        root.savePanel.onSave = [&saved] (const juce::String& name) { saved.add (name); return true; };
+
+        if (juce::String (way).contains ("preset menu"))
+        {
+            root.toolbar.showPresetMenu();
+            clickMenuItem (0);
+        }
+        else
+        {
+            juce::Desktop::setMousePosition (root.columns[2]->getScreenBounds().getCentre());
+            root.columns[2]->showModuleMenu();
+            clickMenuItem (4);
+            pumpMessages (300);
+            root.saveButton.triggerClick();
+        }
+
+        pumpMessages (500);
+        ASSERT_TRUE (root.savePanel.isVisible()) << way;
+        EXPECT_TRUE (root.savePanel.nameEditor.hasKeyboardFocus (false)) << way;
+
+        typeText (*w.editor, "Zed");
+        pumpMessages (50);
+        EXPECT_EQ (saved, juce::StringArray ("Zed")) << way;
+        EXPECT_FALSE (root.savePanel.isVisible()) << way;
     }
 }

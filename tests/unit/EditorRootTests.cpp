@@ -2,6 +2,7 @@
 // title bar, and the save wiring, with a real processor and real preset files in the temporary folder.
 #include <gtest/gtest.h>
 
+#include "EditorParameterProbes.h"
 #include "EditorTestSupport.h"
 #include "PresetFixture.h"
 #include "editor/PixelKit.h"
@@ -182,6 +183,33 @@ TEST_F (EditorRoot, theMasterControlsCarryTheirSettings)
     EXPECT_EQ (root.saveButton.getTooltip(), "Save the current rack as a named user preset");
     EXPECT_EQ (root.undoButton.getTooltip(), "Undo the last dice roll - bring back the modules you had before rerolling");
     EXPECT_EQ (root.clearButton.getTooltip(), "Clear all modules (undoable)");
+}
+
+TEST_F (EditorRoot, aMasterKnobDraggedWhileTheEditorClosesEndsItsGesture)
+{
+    for (const juce::String id : { "output_trim", "chain_mix" })
+    {
+        editor = std::make_unique<VelmoraFxAudioProcessorEditor> (processor);
+        auto& knob = id == "output_trim" ? editor->root.outputKnob : editor->root.mixKnob;
+        ParameterEventLog log (processor.apvts, { id });
+
+        const juce::Point<float> centre (20.0f, 20.0f);
+        knob.mouseDown (editortest::mouseEvent (knob, centre, centre));
+        knob.mouseDrag (editortest::mouseEvent (knob, centre, centre + juce::Point<float> (0.0f, 15.0f)));
+        ASSERT_EQ (log.openGestures (id), 1) << id;
+
+        editor.reset();
+        EXPECT_EQ (log.openGestures (id), 0) << id;
+        EXPECT_EQ (log.events.back().kind, ParameterEventLog::Kind::end) << id;
+    }
+
+    // A finished turn is ended once, by the knob's release, and not again when the editor closes.
+    editor = std::make_unique<VelmoraFxAudioProcessorEditor> (processor);
+    ParameterEventLog log (processor.apvts, { "chain_mix" });
+    editortest::pressDragRelease (editor->root.mixKnob, { 20.0f, 20.0f }, { { 20.0f, 30.0f } });
+    editor.reset();
+    EXPECT_EQ (log.count ("chain_mix", ParameterEventLog::Kind::begin), 1);
+    EXPECT_EQ (log.count ("chain_mix", ParameterEventLog::Kind::end), 1);
 }
 
 TEST_F (EditorRoot, theCutBarShowsTheStoredValuesAtOnce)

@@ -266,3 +266,26 @@ TEST_P (MeterHoldTest, withoutBlocksBetweenTicksTheBarsFall)
 }
 
 INSTANTIATE_TEST_SUITE_P (BlockLengths, MeterHoldTest, ::testing::Values (64, 1344));
+
+TEST (MeterPanelOpening, aNewPanelShowsOnlyWhatCameAfterItOpened)
+{
+    // The burst plays while no panel reads the meters; the audio side holds its peaks and its limiting.
+    VelmoraFxAudioProcessor processor;
+    prepareAtDefaults (processor);
+    runBurstThenQuiet (processor, 64);
+    ASSERT_EQ (processor.inputPeak.load(), 2.0f);
+
+    MeterPanel panel (processor);
+    panel.setSize (46, 46);
+    panel.timerCallback();
+    EXPECT_EQ (panel.inLevel, 0.0f);
+    EXPECT_EQ (panel.outLevel, 0.0f);
+    EXPECT_EQ (panel.grLevel, 0.0f);
+    EXPECT_EQ (litCount (panel, inBar), 0u);
+
+    // What plays after it opened shows as usual.
+    runBurstThenQuiet (processor, 64);
+    panel.timerCallback();
+    EXPECT_EQ (panel.inLevel, 1.0f);
+    EXPECT_EQ (litCount (panel, grBar), 5u);
+}

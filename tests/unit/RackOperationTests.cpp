@@ -8,12 +8,18 @@
 #include "editor/SlotRecords.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
 using namespace testsupport;
+
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -108,7 +114,9 @@ namespace
                 writes.emplace_back (p2ParamId (slot), p2);
 
                 const bool knobPresetType = type == 3 || type == 4 || type == 6 || type == 8;
-                writes.emplace_back (styleParamId (slot), knobPresetType ? 0.0f : (float) random.nextInt (5) / 4.0f);
+                const int draw = knobPresetType ? 0 : random.nextInt (5);
+                const int entries = (int) getStylePresets (type).size();
+                writes.emplace_back (styleParamId (slot), (float) juce::jmin (draw, entries - 1) / 4.0f);
             }
             else
             {
@@ -119,6 +127,14 @@ namespace
         }
 
         return writes;
+    }
+
+    // Messages posted to the message thread, delivered as its loop would.
+    void deliverMessages()
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
     }
 
     class RackOperations : public ::testing::Test
@@ -264,6 +280,7 @@ TEST_F (RackOperations, aSeededRollWritesWhatTheGeneratorGives)
 TEST_F (RackOperations, everyRollFillsTheFirstSlotsWithinTheirRanges)
 {
     std::set<int> counts;
+    std::set<std::pair<int, int>> lastStylesRolled;
 
     // Seeds spread like the clock's ticks: the generator's first draws from small seeds are all small.
     juce::Random seeds (7);
@@ -306,10 +323,23 @@ TEST_F (RackOperations, everyRollFillsTheFirstSlotsWithinTheirRanges)
             {
                 EXPECT_EQ (record[4], 0.0f) << type;
             }
+
+            // The style is one of the module's listed styles, and its column shows that very entry.
+            const int style = juce::roundToInt (record[4] * 4.0f);
+            EXPECT_LT (style, (int) getStylePresets (type).size()) << type;
+            if (getModuleInfo (type).styleRandomisable)
+            {
+                EXPECT_EQ (root.columns[(size_t) slot]->styleBox.getSelectedId(), style + 1) << type;
+                lastStylesRolled.insert ({ type, style });
+            }
         }
     }
 
     EXPECT_EQ (counts, (std::set<int> { 2, 3, 4, 5, 6 }));
+
+    // The last entry of a four-entry list still comes up.
+    for (const int type : { 10, 12, 13, 14, 15, 16 })
+        EXPECT_EQ (lastStylesRolled.count ({ type, 3 }), 1u) << type;
 }
 
 TEST_F (RackOperations, theButtonsReachTheOperations)
@@ -328,6 +358,54 @@ TEST_F (RackOperations, theButtonsReachTheOperations)
     root.clearButton.onClick();
     for (const auto& record : rackOf (processor))
         EXPECT_EQ (record[0], 0.0f);
+}
+
+TEST_F (RackOperations, aChangeOfProgramDropsTheSnapshot)
+{
+    setDistinctRack (processor);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    struct Way { const char* what; std::function<void()> change; };
+    const Way ways[] {
+        { "the preset bar's next button", [this] { root.toolbar.nextButton.onClick(); } },
+        { "the preset menu", [this] { root.toolbar.makePresetMenuHandler() (8); } },
+        { "the host", [this] { processor.setCurrentProgram (12); } },
+        { "the host reloading the current program", [this] { processor.setCurrentProgram (processor.getCurrentProgram()); } },
+        { "a state restore", [&] { processor.setStateInformation (state.getData(), (int) state.getSize()); } },
+    };
+
+    for (const auto& way : ways)
+    {
+        // Undo asked at once, before the processor's notice has arrived, writes nothing.
+        root.randomizeRack (77);
+        ASSERT_TRUE (root.undoButton.enabled) << way.what;
+        way.change();
+        const auto changed = rackOf (processor);
+
+        auto log = logWrites();
+        root.undoDiceRoll();
+        EXPECT_TRUE (log.events.empty()) << way.what;
+        EXPECT_EQ (rackOf (processor), changed) << way.what;
+        EXPECT_FALSE (root.hasSnapshot) << way.what;
+        EXPECT_FALSE (root.undoButton.enabled) << way.what;
+
+        // The notice alone disables the button.
+        root.randomizeRack (78);
+        way.change();
+        deliverMessages();
+        EXPECT_FALSE (root.hasSnapshot) << way.what;
+        EXPECT_FALSE (root.undoButton.enabled) << way.what;
+    }
+
+    // A roll made after the change, before its notice arrives, keeps its own snapshot.
+    processor.setCurrentProgram (3);
+    const auto loaded = rackOf (processor);
+    root.randomizeRack (79);
+    deliverMessages();
+    ASSERT_TRUE (root.undoButton.enabled);
+    root.undoDiceRoll();
+    EXPECT_EQ (rackOf (processor), loaded);
 }
 
 //==============================================================================
@@ -407,7 +485,7 @@ TEST_F (RackOperations, theOtherColumnsSlideAsideToLeaveTheTargetOpen)
     root.dragOperationEnded (dragOf (1));
 }
 
-TEST_F (RackOperations, theDropDecidesTheMoveAndTheEndOfTheDragCarriesItOut)
+TEST_F (RackOperations, theDropMovesTheSlotAndPutsTheColumnsBack)
 {
     setDistinctRack (processor);
     const auto before = rackOf (processor);
@@ -415,16 +493,11 @@ TEST_F (RackOperations, theDropDecidesTheMoveAndTheEndOfTheDragCarriesItOut)
     root.dragOperationStarted (dragOf (1));
     root.animateColumnsForDrag (2);
 
-    // Released over slot 4: tracking stops at the release, and nothing is written until the drag ends.
+    // Released over slot 4: the move is made and shown at the release.
     auto log = logWrites();
     auto drop = dragOf (1);
     drop.localPosition = overSlot (4);
     root.itemDropped (drop);
-    EXPECT_EQ (root.dragTargetSlot, 4);
-    EXPECT_FALSE (root.isTimerRunning());
-    EXPECT_TRUE (log.events.empty());
-
-    root.dragOperationEnded (dragOf (1));
 
     const auto after = rackOf (processor);
     for (int slot = 0; slot < numSlots; ++slot)
@@ -434,9 +507,16 @@ TEST_F (RackOperations, theDropDecidesTheMoveAndTheEndOfTheDragCarriesItOut)
     // The columns are back home, all shown, with their slots' new contents; the drag state is idle.
     EXPECT_TRUE (columnsShowTheRack());
     EXPECT_FALSE (juce::Desktop::getInstance().getAnimator().isAnimating());
+    EXPECT_FALSE (root.isTimerRunning());
     EXPECT_FALSE (root.dragging);
     EXPECT_EQ (root.dragFromSlot, -1);
     EXPECT_EQ (root.dragTargetSlot, -1);
+
+    // The framework's end of the drag, when its image has gone, has nothing left to do.
+    const auto events = log.events.size();
+    root.dragOperationEnded (dragOf (1));
+    EXPECT_EQ (log.events.size(), events);
+    EXPECT_TRUE (columnsShowTheRack());
 }
 
 TEST_F (RackOperations, aDropOnAColumnReachesTheRootInItsCoordinates)
@@ -449,12 +529,11 @@ TEST_F (RackOperations, aDropOnAColumnReachesTheRootInItsCoordinates)
     auto drop = dragOf (0);
     drop.localPosition = { 10, 200 };
     root.columns[3]->itemDropped (drop);
-    EXPECT_EQ (root.dragTargetSlot, 3);
 
-    root.dragOperationEnded (dragOf (0));
     const auto after = rackOf (processor);
     for (int slot = 0; slot < numSlots; ++slot)
         EXPECT_EQ (after[(size_t) slot], before[(size_t) ("BCDAEF"[slot] - 'A')]) << slot;
+    root.dragOperationEnded (dragOf (0));
 }
 
 TEST_F (RackOperations, aDragThatEndsWithoutADropInTheRackMovesNothing)
