@@ -12,9 +12,9 @@
 namespace
 {
     constexpr int dragTimerIntervalMs = 16;
+    constexpr int columnSlideMs = 130;
     constexpr const char* outputTrimId = "output_trim";
     constexpr const char* chainMixId = "chain_mix";
-    constexpr int columnSlideMs = 130;
 
     // A rolled module's amount, p1 or p2 drawn again from a narrower range, for the types that need one.
     struct RollRange
