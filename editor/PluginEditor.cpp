@@ -1,10 +1,8 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/DragWidgets.h"
-#include "editor/EditorParameters.h"
 #include "editor/FontCompat.h"
 #include "editor/MenuDismissal.h"
-#include "editor/ModuleCatalogue.h"
 #include "editor/PixelKit.h"
 
 #include <climits>
@@ -15,34 +13,6 @@ namespace
     constexpr int columnSlideMs = 130;
     constexpr const char* outputTrimId = "output_trim";
     constexpr const char* chainMixId = "chain_mix";
-
-    // A rolled module's amount, p1 or p2 drawn again from a narrower range, for the types that need one.
-    struct RollRange
-    {
-        int type;
-        size_t field;       // 0 amount, 1 p1, 2 p2
-        float base, span;
-    };
-
-    constexpr RollRange rollRanges[] = {
-        { 1, 0, 0.2f, 0.5f },       // Drive
-        { 5, 1, 0.0f, 0.6f },       // Filter
-        { 6, 2, 0.15f, 0.4f },      // Delay
-        { 7, 0, 0.2f, 0.45f },      // Reverb
-        { 9, 2, 0.15f, 0.4f },      // Galaxy
-        { 12, 1, 0.0f, 0.7f },      // Wah
-        { 13, 2, 0.0f, 0.6f },      // Phaser
-        { 15, 0, 0.2f, 0.45f },     // Exciter
-    };
-
-    const RollRange* findRollRange (int type)
-    {
-        for (const auto& range : rollRanges)
-            if (range.type == type)
-                return &range;
-
-        return nullptr;
-    }
 }
 
 //==============================================================================
@@ -74,6 +44,7 @@ void VelmoraFxAudioProcessorEditor::resized()
 VelmoraFxAudioProcessorEditor::Root::Root (VelmoraFxAudioProcessor& p, VelmoraLookAndFeel& lf)
     : processor (p),
       lookAndFeel (lf),
+      rackEdits (p.apvts),
       toolbar (lf, p),
       meterPanel (p),
       savePanel (lf),
@@ -85,6 +56,7 @@ VelmoraFxAudioProcessorEditor::Root::Root (VelmoraFxAudioProcessor& p, VelmoraLo
     clearButton.setTooltip ("Clear all modules (undoable)");
     clearButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     dotStrip.setInterceptsMouseClicks (false, false);
+    rackEdits.onSnapshotChanged = [this] { snapshotChanged(); };
 
     addAndMakeVisible (toolbar);
 
@@ -237,17 +209,7 @@ void VelmoraFxAudioProcessorEditor::Root::resized()
 //==============================================================================
 void VelmoraFxAudioProcessorEditor::Root::takeSnapshot()
 {
-    for (int slot = 0; slot < numSlots; ++slot)
-        snapshot[(size_t) slot] = readSlotRecord (processor.apvts, slot);
-
-    hasSnapshot = true;
-    snapshotProgramChange = processor.programChangeCount.load();
-
-    if (! undoButton.enabled)
-    {
-        undoButton.enabled = true;
-        undoButton.repaint();
-    }
+    rackEdits.takeSnapshot();
 }
 
 void VelmoraFxAudioProcessorEditor::Root::undoDiceRoll()
@@ -255,15 +217,11 @@ void VelmoraFxAudioProcessorEditor::Root::undoDiceRoll()
     // Asked at once: the processor's notice of a change may still be on its way.
     dropSnapshotOfEarlierProgram();
 
-    if (! hasSnapshot)
-        return;
-
-    for (int slot = 0; slot < numSlots; ++slot)
-        writeSlotRecord (processor.apvts, slot, snapshot[(size_t) slot]);
-
-    dropSnapshot();
-    refreshColumns();
-    repaint();
+    if (rackEdits.undo())
+    {
+        refreshColumns();
+        repaint();
+    }
 }
 
 void VelmoraFxAudioProcessorEditor::Root::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -273,28 +231,26 @@ void VelmoraFxAudioProcessorEditor::Root::changeListenerCallback (juce::ChangeBr
 
 void VelmoraFxAudioProcessorEditor::Root::dropSnapshotOfEarlierProgram()
 {
-    if (hasSnapshot && snapshotProgramChange != processor.programChangeCount.load())
-        dropSnapshot();
+    if (rackEdits.hasSnapshot && snapshotProgramChange != processor.programChangeCount.load())
+        rackEdits.dropSnapshot();
 }
 
-void VelmoraFxAudioProcessorEditor::Root::dropSnapshot()
+void VelmoraFxAudioProcessorEditor::Root::snapshotChanged()
 {
-    hasSnapshot = false;
+    if (rackEdits.hasSnapshot)
+        snapshotProgramChange = processor.programChangeCount.load();
 
-    if (undoButton.enabled)
+    // The undo button is enabled exactly while a snapshot is held.
+    if (undoButton.enabled != rackEdits.hasSnapshot)
     {
-        undoButton.enabled = false;
+        undoButton.enabled = rackEdits.hasSnapshot;
         undoButton.repaint();
     }
 }
 
 void VelmoraFxAudioProcessorEditor::Root::clearAllModules()
 {
-    takeSnapshot();
-
-    for (int slot = 0; slot < numSlots; ++slot)
-        editorparams::writeAsGesture (processor.apvts, typeParamId (slot), 0.0f);
-
+    rackEdits.clear();
     refreshColumns();
     repaint();
 }
@@ -306,45 +262,7 @@ int VelmoraFxAudioProcessorEditor::Root::randomizeRack()
 
 int VelmoraFxAudioProcessorEditor::Root::randomizeRack (juce::int64 seed)
 {
-    juce::Random random (seed);
-    takeSnapshot();
-
-    auto& apvts = processor.apvts;
-    const int count = random.nextInt (juce::Range<int> (2, 7));
-
-    for (int slot = 0; slot < numSlots; ++slot)
-    {
-        if (slot < count)
-        {
-            const int type = 1 + random.nextInt (16);
-            editorparams::writeClampedAsGesture (apvts, typeParamId (slot), (float) type / 16.0f);
-
-            std::array<float, 3> knobs;
-            knobs[0] = 0.25f + 0.55f * random.nextFloat();
-            knobs[1] = random.nextFloat();
-            knobs[2] = random.nextFloat();
-
-            if (const auto* range = findRollRange (type))
-                knobs[range->field] = range->base + range->span * random.nextFloat();
-
-            editorparams::writeClampedAsGesture (apvts, amountParamId (slot), knobs[0]);
-            editorparams::writeClampedAsGesture (apvts, p1ParamId (slot), knobs[1]);
-            editorparams::writeClampedAsGesture (apvts, p2ParamId (slot), knobs[2]);
-
-            // Every draw is made, so the rest of the roll does not depend on a module's list; the style
-            // written is one the column's list shows and the module plays.
-            const int draw = getModuleInfo (type).styleRandomisable ? random.nextInt (5) : 0;
-            const int style = juce::jmin (draw, (int) getStylePresets (type).size() - 1);
-            editorparams::writeClampedAsGesture (apvts, styleParamId (slot), (float) style / 4.0f);
-        }
-        else
-        {
-            editorparams::writeAsGesture (apvts, typeParamId (slot), 0.0f);
-        }
-
-        editorparams::writeAsGesture (apvts, muteParamId (slot), 0.0f);
-    }
-
+    const int count = rackEdits.roll (seed);
     refreshColumns();
     repaint();
     return count;
@@ -468,7 +386,7 @@ void VelmoraFxAudioProcessorEditor::Root::handleModuleDrop (juce::Point<int> pos
 
     if (getRackArea().contains (positionInRoot) && dragTargetSlot != dragFromSlot)
     {
-        moveSlotParameters (processor.apvts, dragFromSlot, dragTargetSlot);
+        rackEdits.moveSlot (dragFromSlot, dragTargetSlot);
         refreshColumns();
     }
 

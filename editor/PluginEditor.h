@@ -8,9 +8,9 @@
 #include "editor/MeterPanel.h"
 #include "editor/ModuleColumn.h"
 #include "editor/PowerButton.h"
+#include "editor/RackEdits.h"
 #include "editor/RackButtons.h"
 #include "editor/SavePresetPanel.h"
-#include "editor/SlotRecords.h"
 #include "editor/Toolbar.h"
 #include "editor/VelmoraLookAndFeel.h"
 #include "engine/PluginProcessor.h"
@@ -67,11 +67,10 @@ public:
         bool dragging = false;
         int dragFromSlot = -1;
         int dragTargetSlot = -1;
-        std::array<SlotRecord, numSlots> snapshot {};
-        bool hasSnapshot = false;
         int snapshotProgramChange = 0;  // the processor's count of program changes when the snapshot was taken
         VelmoraFxAudioProcessor& processor;
         VelmoraLookAndFeel& lookAndFeel;
+        RackEdits rackEdits;            // the undo snapshot and the edits of the whole rack
         Toolbar toolbar;
         DiceButton diceButton;
         UndoButton undoButton;
@@ -99,7 +98,7 @@ public:
         // program drops it and disables undo.
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
         void dropSnapshotOfEarlierProgram();
-        void dropSnapshot();
+        void snapshotChanged();
         void trackDragTarget (int x);
         void cancelColumnAnimations();
         void endColumnDrag (ModuleColumn* source);

@@ -1,14 +1,19 @@
-// The rack operations of the editor's root: undo snapshot, clear, dice roll and drag-to-reorder, on a real
-// processor with a real editor; every write observed with its gesture edges.
+// The edits of the whole rack (undo snapshot, clear, dice roll, move of a slot) on a real processor's
+// parameters, every write observed with its gesture edges; then the editor's root, which offers them
+// through its buttons and its drag-to-reorder and keeps the undo button with the snapshot.
 #include <gtest/gtest.h>
 
 #include "EditorParameterProbes.h"
 #include "ProcessorFixture.h"
+#include "editor/ModuleCatalogue.h"
 #include "editor/PluginEditor.h"
+#include "editor/RackEdits.h"
 #include "editor/SlotRecords.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -44,6 +49,11 @@ namespace
         return juce::roundToInt (record[0] * 16.0f);
     }
 
+    int styleOf (const Record& record)
+    {
+        return juce::roundToInt (record[4] * 4.0f);
+    }
+
     // Six different slots, slot 4 empty with knob values of its own, mutes alternating.
     void setDistinctRack (VelmoraFxAudioProcessor& p)
     {
@@ -55,78 +65,14 @@ namespace
         }
     }
 
-    // The framework's generator, written out: a 48-bit linear congruential step, the 32 bits above the
-    // lowest 16 as the draw. A seed is taken as it is.
-    struct ReferenceRandom
+    // Seeds spread like the clock's ticks: the generator's first draws from small seeds are all small.
+    std::vector<juce::int64> spreadSeeds (int count)
     {
-        explicit ReferenceRandom (juce::int64 s) : seed ((juce::uint64) s) {}
-
-        juce::uint32 draw()
-        {
-            seed = (seed * 25214903917ull + 11) & ((1ull << 48) - 1);
-            return (juce::uint32) (seed >> 16);
-        }
-
-        int nextInt (int bound) { return (int) (((juce::uint64) draw() * (juce::uint64) bound) >> 32); }
-
-        float nextFloat()
-        {
-            const float f = (float) draw() / 4294967296.0f;
-            return f == 1.0f ? 1.0f - 1.0f / 8388608.0f : f;
-        }
-
-        juce::uint64 seed;
-    };
-
-    // The writes a roll with this seed makes, computed from the generator and the tables of ranges.
-    Writes expectedRoll (juce::int64 seed, int& count)
-    {
-        ReferenceRandom random (seed);
-        count = 2 + random.nextInt (5);
-        Writes writes;
-
-        for (int slot = 0; slot < numSlots; ++slot)
-        {
-            if (slot < count)
-            {
-                const int type = 1 + random.nextInt (16);
-                writes.emplace_back (typeParamId (slot), (float) type / 16.0f);
-
-                float amount = 0.25f + 0.55f * random.nextFloat();
-                float p1 = random.nextFloat();
-                float p2 = random.nextFloat();
-
-                switch (type)
-                {
-                    case 1:  amount = 0.2f + 0.5f * random.nextFloat(); break;
-                    case 5:  p1 = 0.6f * random.nextFloat(); break;
-                    case 6:  p2 = 0.15f + 0.4f * random.nextFloat(); break;
-                    case 7:  amount = 0.2f + 0.45f * random.nextFloat(); break;
-                    case 9:  p2 = 0.15f + 0.4f * random.nextFloat(); break;
-                    case 12: p1 = 0.7f * random.nextFloat(); break;
-                    case 13: p2 = 0.6f * random.nextFloat(); break;
-                    case 15: amount = 0.2f + 0.45f * random.nextFloat(); break;
-                    default: break;
-                }
-
-                writes.emplace_back (amountParamId (slot), amount);
-                writes.emplace_back (p1ParamId (slot), p1);
-                writes.emplace_back (p2ParamId (slot), p2);
-
-                const bool knobPresetType = type == 3 || type == 4 || type == 6 || type == 8;
-                const int draw = knobPresetType ? 0 : random.nextInt (5);
-                const int entries = (int) getStylePresets (type).size();
-                writes.emplace_back (styleParamId (slot), (float) juce::jmin (draw, entries - 1) / 4.0f);
-            }
-            else
-            {
-                writes.emplace_back (typeParamId (slot), 0.0f);
-            }
-
-            writes.emplace_back (muteParamId (slot), 0.0f);
-        }
-
-        return writes;
+        juce::Random seeds (7);
+        std::vector<juce::int64> result;
+        for (int i = 0; i < count; ++i)
+            result.push_back (seeds.nextInt64());
+        return result;
     }
 
     // Messages posted to the message thread, delivered as its loop would.
@@ -136,6 +82,18 @@ namespace
         {
         }
     }
+
+    // The edits alone, over a processor's parameters: no editor.
+    class RackEditsTest : public ::testing::Test
+    {
+    protected:
+        RackEditsTest() { setDistinctRack (processor); }
+
+        ParameterEventLog logWrites() { return ParameterEventLog (processor.apvts); }
+
+        VelmoraFxAudioProcessor processor;
+        RackEdits edits { processor.apvts };
+    };
 
     class RackOperations : public ::testing::Test
     {
@@ -176,36 +134,30 @@ namespace
 }
 
 //==============================================================================
-TEST_F (RackOperations, aFreshEditorHasNothingToUndo)
+TEST_F (RackEditsTest, withoutASnapshotUndoWritesNothing)
 {
-    setDistinctRack (processor);
     const auto before = rackOf (processor);
     auto log = logWrites();
 
-    EXPECT_FALSE (root.hasSnapshot);
-    EXPECT_FALSE (root.undoButton.enabled);
-    root.undoDiceRoll();
+    EXPECT_FALSE (edits.hasSnapshot);
+    EXPECT_FALSE (edits.undo());
 
     EXPECT_TRUE (log.events.empty());
     EXPECT_EQ (rackOf (processor), before);
 }
 
-TEST_F (RackOperations, rollThenUndoBringsBackEveryValue)
+TEST_F (RackEditsTest, rollThenUndoBringsBackEveryValue)
 {
-    setDistinctRack (processor);
     const auto before = rackOf (processor);
     auto log = logWrites();
 
-    const int count = root.randomizeRack (12345);
-    EXPECT_TRUE (root.undoButton.enabled);
+    const int count = edits.roll (12345);
+    EXPECT_TRUE (edits.hasSnapshot);
     EXPECT_NE (rackOf (processor), before);
-    EXPECT_TRUE (columnsShowTheRack());
 
-    root.undoDiceRoll();
+    EXPECT_TRUE (edits.undo());
     EXPECT_EQ (rackOf (processor), before) << "types, knobs, styles, mutes and the emptied slots";
-    EXPECT_FALSE (root.undoButton.enabled);
-    EXPECT_FALSE (root.hasSnapshot);
-    EXPECT_TRUE (columnsShowTheRack());
+    EXPECT_FALSE (edits.hasSnapshot);
 
     // The undo writes the 36 stored values back in rack order, each in a gesture of its own.
     const auto writes = log.writes();
@@ -221,30 +173,28 @@ TEST_F (RackOperations, rollThenUndoBringsBackEveryValue)
 
     // A second undo has nothing left.
     const auto events = log.events.size();
-    root.undoDiceRoll();
+    EXPECT_FALSE (edits.undo());
     EXPECT_EQ (log.events.size(), events);
 }
 
-TEST_F (RackOperations, undoAfterTwoRollsGoesBackOneRollOnly)
+TEST_F (RackEditsTest, undoAfterTwoRollsGoesBackOneRollOnly)
 {
-    setDistinctRack (processor);
-    root.randomizeRack (1);
+    edits.roll (1);
     const auto afterFirst = rackOf (processor);
-    root.randomizeRack (2);
+    edits.roll (2);
     ASSERT_NE (rackOf (processor), afterFirst);
 
-    root.undoDiceRoll();
+    edits.undo();
     EXPECT_EQ (rackOf (processor), afterFirst);
 }
 
-TEST_F (RackOperations, clearEmptiesEverySlotAndUndoBringsTheModulesBack)
+TEST_F (RackEditsTest, clearEmptiesEverySlotAndUndoBringsTheModulesBack)
 {
-    setDistinctRack (processor);
     const auto before = rackOf (processor);
     auto log = logWrites();
 
-    root.clearAllModules();
-    EXPECT_TRUE (root.undoButton.enabled);
+    edits.clear();
+    EXPECT_TRUE (edits.hasSnapshot);
 
     Writes expected;
     for (int slot = 0; slot < numSlots; ++slot)
@@ -256,44 +206,118 @@ TEST_F (RackOperations, clearEmptiesEverySlotAndUndoBringsTheModulesBack)
     for (auto& record : cleared)
         record[0] = 0.0f;
     EXPECT_EQ (rackOf (processor), cleared);
-    EXPECT_TRUE (columnsShowTheRack());
 
-    root.undoDiceRoll();
+    edits.undo();
     EXPECT_EQ (rackOf (processor), before);
-    EXPECT_TRUE (columnsShowTheRack());
 }
 
-TEST_F (RackOperations, aSeededRollWritesWhatTheGeneratorGives)
+TEST_F (RackEditsTest, theSnapshotsChangesAreTold)
 {
-    for (const juce::int64 seed : { 42ll, 987654321ll, 0x7fff12345678ll })
+    std::vector<bool> told;
+    edits.onSnapshotChanged = [&] { told.push_back (edits.hasSnapshot); };
+
+    edits.roll (3);
+    edits.clear();
+    edits.undo();
+    edits.takeSnapshot();
+    edits.dropSnapshot();
+    EXPECT_FALSE (edits.undo());
+
+    EXPECT_EQ (told, (std::vector<bool> { true, true, false, true, false }));
+}
+
+TEST_F (RackEditsTest, aRollIsRepeatableFromItsSeed)
+{
+    for (const auto seed : spreadSeeds (5))
+    {
+        std::array<Writes, 2> writes;
+        std::array<int, 2> counts {};
+
+        for (size_t run = 0; run < 2; ++run)
+        {
+            setDistinctRack (processor);
+            auto log = logWrites();
+            counts[run] = edits.roll (seed);
+            writes[run] = log.writes();
+        }
+
+        EXPECT_EQ (counts[0], counts[1]) << seed;
+        EXPECT_EQ (writes[0], writes[1]) << seed;
+    }
+
+    // Different seeds give different racks.
+    std::set<Rack> racks;
+    for (const auto seed : spreadSeeds (40))
+    {
+        edits.roll (seed);
+        racks.insert (rackOf (processor));
+    }
+    EXPECT_GE (racks.size(), 38u);
+}
+
+TEST_F (RackEditsTest, aRollTakesTheGeneratorsDrawsInOrderSlotBySlot)
+{
+    // With the framework's generator on the same seed: the count, then per rolled slot its type, amount,
+    // p1 and p2, one more draw where the type narrows one of them, and its style draw where the module
+    // reads the style, kept even when the style is held to the module's list.
+    for (const auto seed : spreadSeeds (200))
     {
         auto log = logWrites();
-        int expectedCount = 0;
-        const auto expected = expectedRoll (seed, expectedCount);
+        const int count = edits.roll (seed);
+        const auto writes = log.writes();
 
-        EXPECT_EQ (root.randomizeRack (seed), expectedCount) << seed;
-        EXPECT_EQ (log.writes(), expected) << seed;
-        EXPECT_TRUE (log.writesAreCompleteGestures()) << seed;
+        juce::Random random (seed);
+        ASSERT_EQ (count, 2 + random.nextInt (5)) << seed;
+
+        for (int slot = 0; slot < count; ++slot)
+        {
+            const auto* slotWrites = &writes[(size_t) slot * 6];
+            const int type = 1 + random.nextInt (16);
+            ASSERT_EQ (slotWrites[0].second, (float) type / 16.0f) << seed << " slot " << slot;
+
+            const std::array<float, 3> knobs { 0.25f + 0.55f * random.nextFloat(), random.nextFloat(), random.nextFloat() };
+            int drawnAgain = 0;
+            for (size_t k = 0; k < knobs.size(); ++k)
+                drawnAgain += slotWrites[1 + k].second != knobs[k] ? 1 : 0;
+            ASSERT_LE (drawnAgain, 1) << seed << " slot " << slot;
+            if (drawnAgain == 1)
+                random.nextFloat();
+
+            const int style = getModuleInfo (type).styleRandomisable ? random.nextInt (5) : 0;
+            const int listed = (int) getStylePresets (type).size();
+            ASSERT_EQ (slotWrites[4].second, (float) juce::jmin (style, listed - 1) / 4.0f) << seed << " slot " << slot;
+        }
     }
 }
 
-TEST_F (RackOperations, everyRollFillsTheFirstSlotsWithinTheirRanges)
+TEST_F (RackEditsTest, everyRollFollowsTheRules)
 {
     std::set<int> counts;
-    std::set<std::pair<int, int>> lastStylesRolled;
+    std::map<std::pair<int, size_t>, juce::Range<float>> seen;    // (type, field) -> values seen
+    std::set<std::pair<int, int>> styles;                           // (type, style) seen
 
-    // Seeds spread like the clock's ticks: the generator's first draws from small seeds are all small.
-    juce::Random seeds (7);
-    for (int roll = 0; roll < 400; ++roll)
+    for (const auto seed : spreadSeeds (600))
     {
-        const auto seed = seeds.nextInt64();
         setDistinctRack (processor);
         const auto before = rackOf (processor);
+        auto log = logWrites();
 
-        const int count = root.randomizeRack (seed);
+        const int count = edits.roll (seed);
         counts.insert (count);
         ASSERT_GE (count, 2);
         ASSERT_LE (count, 6);
+
+        // Slot by slot: a rolled slot writes type, amount, p1, p2, style and mute, an emptied one its type
+        // and mute, each as a gesture of its own.
+        Writes order;
+        for (int slot = 0; slot < numSlots; ++slot)
+            for (size_t field : slot < count ? std::vector<size_t> { 0, 1, 2, 3, 4, 5 } : std::vector<size_t> { 0, 5 })
+                order.emplace_back (slotParameterIds (slot)[field], 0.0f);
+        auto written = log.writes();
+        for (auto& write : written)
+            write.second = 0.0f;
+        EXPECT_EQ (written, order);
+        EXPECT_TRUE (log.writesAreCompleteGestures());
 
         const auto rack = rackOf (processor);
         for (int slot = 0; slot < numSlots; ++slot)
@@ -313,33 +337,105 @@ TEST_F (RackOperations, everyRollFillsTheFirstSlotsWithinTheirRanges)
             ASSERT_GE (type, 1);
             ASSERT_LE (type, 16);
 
-            const auto [low, high] = type == 1 ? std::pair (0.2f, 0.7f)
-                                   : (type == 7 || type == 15) ? std::pair (0.2f, 0.65f)
-                                                                : std::pair (0.25f, 0.8f);
-            EXPECT_GE (record[1], low) << type;
-            EXPECT_LE (record[1], high) << type;
-
-            if (type == 3 || type == 4 || type == 6 || type == 8)
+            for (size_t field = 1; field < 4; ++field)
             {
-                EXPECT_EQ (record[4], 0.0f) << type;
+                const auto value = record[field];
+                const auto found = seen.find ({ type, field });
+                seen[{ type, field }] = found == seen.end() ? juce::Range<float> (value, value)
+                                                             : found->second.getUnionWith (value);
             }
 
-            // The style is one of the module's listed styles, and its column shows that very entry.
-            const int style = juce::roundToInt (record[4] * 4.0f);
+            // A knob-preset type holds style 0; any other a style its list shows.
+            const int style = styleOf (record);
+            if (! getModuleInfo (type).styleRandomisable)
+            {
+                EXPECT_EQ (style, 0) << type;
+            }
             EXPECT_LT (style, (int) getStylePresets (type).size()) << type;
-            if (getModuleInfo (type).styleRandomisable)
-            {
-                EXPECT_EQ (root.columns[(size_t) slot]->styleBox.getSelectedId(), style + 1) << type;
-                lastStylesRolled.insert ({ type, style });
-            }
+            styles.insert ({ type, style });
         }
     }
 
     EXPECT_EQ (counts, (std::set<int> { 2, 3, 4, 5, 6 }));
 
-    // The last entry of a four-entry list still comes up.
-    for (const int type : { 10, 12, 13, 14, 15, 16 })
-        EXPECT_EQ (lastStylesRolled.count ({ type, 3 }), 1u) << type;
+    // Each knob spans its range: the narrower ones where a type draws its value again, else amount
+    // 0.25 .. 0.8 and p1, p2 the whole 0 .. 1.
+    struct Span { int type; size_t field; float low, high; };
+    std::vector<Span> spans { { 1, 1, 0.2f, 0.7f },   { 7, 1, 0.2f, 0.65f },  { 15, 1, 0.2f, 0.65f },
+                              { 5, 2, 0.0f, 0.6f },   { 12, 2, 0.0f, 0.7f },  { 6, 3, 0.15f, 0.55f },
+                              { 9, 3, 0.15f, 0.55f }, { 13, 3, 0.0f, 0.6f } };
+    for (int type = 1; type <= 16; ++type)
+        for (size_t field = 1; field < 4; ++field)
+            if (std::none_of (spans.begin(), spans.end(), [&] (const Span& s) { return s.type == type && s.field == field; }))
+                spans.push_back ({ type, field, field == 1 ? 0.25f : 0.0f, field == 1 ? 0.8f : 1.0f });
+
+    for (const auto& span : spans)
+    {
+        const auto range = seen[{ span.type, span.field }];
+        const float margin = 0.1f * (span.high - span.low);
+        EXPECT_GE (range.getStart(), span.low) << span.type << " field " << span.field;
+        EXPECT_LE (range.getEnd(), span.high) << span.type << " field " << span.field;
+        EXPECT_LT (range.getStart(), span.low + margin) << span.type << " field " << span.field;
+        EXPECT_GT (range.getEnd(), span.high - margin) << span.type << " field " << span.field;
+    }
+
+    // Every style a style-reading module lists comes up, its last entry included.
+    for (int type = 1; type <= 16; ++type)
+    {
+        if (! getModuleInfo (type).styleRandomisable)
+            continue;
+
+        for (int style = 0; style < (int) getStylePresets (type).size(); ++style)
+            EXPECT_EQ (styles.count ({ type, style }), 1u) << type << " style " << style;
+    }
+}
+
+//==============================================================================
+TEST_F (RackOperations, aFreshEditorHasNothingToUndo)
+{
+    setDistinctRack (processor);
+    const auto before = rackOf (processor);
+    auto log = logWrites();
+
+    EXPECT_FALSE (root.undoButton.enabled);
+    root.undoDiceRoll();
+
+    EXPECT_TRUE (log.events.empty());
+    EXPECT_EQ (rackOf (processor), before);
+}
+
+TEST_F (RackOperations, theUndoButtonFollowsTheSnapshotAndTheColumnsTheRack)
+{
+    setDistinctRack (processor);
+
+    for (const auto seed : spreadSeeds (50))
+    {
+        root.randomizeRack (seed);
+        EXPECT_TRUE (root.undoButton.enabled);
+        EXPECT_TRUE (columnsShowTheRack());
+
+        // Each style-reading column shows its slot's style as the selected entry.
+        const auto rack = rackOf (processor);
+        for (int slot = 0; slot < numSlots; ++slot)
+        {
+            if (getModuleInfo (typeOf (rack[(size_t) slot])).styleRandomisable)
+            {
+                EXPECT_EQ (root.columns[(size_t) slot]->styleBox.getSelectedId(), styleOf (rack[(size_t) slot]) + 1);
+            }
+        }
+    }
+
+    root.undoDiceRoll();
+    EXPECT_FALSE (root.undoButton.enabled);
+    EXPECT_TRUE (columnsShowTheRack());
+
+    root.clearAllModules();
+    EXPECT_TRUE (root.undoButton.enabled);
+    EXPECT_TRUE (columnsShowTheRack());
+
+    root.undoDiceRoll();
+    EXPECT_FALSE (root.undoButton.enabled);
+    EXPECT_TRUE (columnsShowTheRack());
 }
 
 TEST_F (RackOperations, theButtonsReachTheOperations)
@@ -387,14 +483,14 @@ TEST_F (RackOperations, aChangeOfProgramDropsTheSnapshot)
         root.undoDiceRoll();
         EXPECT_TRUE (log.events.empty()) << way.what;
         EXPECT_EQ (rackOf (processor), changed) << way.what;
-        EXPECT_FALSE (root.hasSnapshot) << way.what;
+        EXPECT_FALSE (root.rackEdits.hasSnapshot) << way.what;
         EXPECT_FALSE (root.undoButton.enabled) << way.what;
 
         // The notice alone disables the button.
         root.randomizeRack (78);
         way.change();
         deliverMessages();
-        EXPECT_FALSE (root.hasSnapshot) << way.what;
+        EXPECT_FALSE (root.rackEdits.hasSnapshot) << way.what;
         EXPECT_FALSE (root.undoButton.enabled) << way.what;
     }
 
@@ -409,7 +505,7 @@ TEST_F (RackOperations, aChangeOfProgramDropsTheSnapshot)
 }
 
 //==============================================================================
-TEST_F (RackOperations, movingASlotShiftsTheOthersAndTakesItsMuteAlong)
+TEST_F (RackEditsTest, movingASlotShiftsTheOthersAndTakesItsMuteAlong)
 {
     struct Case { int from, to; const char* order; };
 
@@ -420,7 +516,7 @@ TEST_F (RackOperations, movingASlotShiftsTheOthersAndTakesItsMuteAlong)
         const auto before = rackOf (processor);
         auto log = logWrites();
 
-        moveSlotParameters (processor.apvts, c.from, c.to);
+        edits.moveSlot (c.from, c.to);
 
         const auto after = rackOf (processor);
         for (int slot = 0; slot < numSlots; ++slot)
@@ -438,14 +534,14 @@ TEST_F (RackOperations, movingASlotShiftsTheOthersAndTakesItsMuteAlong)
     }
 }
 
-TEST_F (RackOperations, aMoveWithEqualOrOutOfRangeSlotsWritesNothing)
+TEST_F (RackEditsTest, aMoveWithEqualOrOutOfRangeSlotsWritesNothing)
 {
     setDistinctRack (processor);
     auto log = logWrites();
 
     for (const auto& [from, to] : { std::pair (2, 2), std::pair (-1, 3), std::pair (3, -1), std::pair (6, 0),
                                     std::pair (0, 6), std::pair (100, 100) })
-        moveSlotParameters (processor.apvts, from, to);
+        edits.moveSlot (from, to);
 
     EXPECT_TRUE (log.events.empty());
 }
