@@ -5,21 +5,11 @@
 #include "editor/PixelKit.h"
 #include "engine/Parameters.h"
 
-#include <algorithm>
 
 namespace
 {
     constexpr int numModuleTypes = 16;
     constexpr int titleStripHeight = 21;
-
-    // The types whose module reads the style parameter: their style list follows the style parameter,
-    // whoever sets it. The others' lists are knob presets and keep showing the user's last pick.
-    constexpr std::array<int, 12> styleFollowingTypes { 1, 2, 5, 7, 9, 10, 11, 12, 13, 14, 15, 16 };
-
-    bool followsStyle (int type)
-    {
-        return std::find (styleFollowingTypes.begin(), styleFollowingTypes.end(), type) != styleFollowingTypes.end();
-    }
 
     const juce::Colour emptyFaceColour { 0xffc4beb0 };
     const juce::Colour emptyTextColour { 0xff8f8778 };
@@ -195,7 +185,7 @@ void ModuleColumn::timerCallback()
 {
     refresh (false);
 
-    if (! isEmpty && followsStyle (currentType))
+    if (followsStyle())
         syncStyleCombo();
 
     updateMuteAlpha();
@@ -259,7 +249,7 @@ void ModuleColumn::syncStyleCombo()
 {
     int item = 1;
 
-    if (followsStyle (currentType))
+    if (followsStyle())
     {
         const int style = readIndex (apvts, styleParamId (slotIndex)) + 1;
         if (style >= 1)
@@ -286,6 +276,11 @@ void ModuleColumn::updateMuteAlpha()
 
     mutedShown = muted;
     setAlpha (getShownAlpha());
+}
+
+bool ModuleColumn::followsStyle() const
+{
+    return ! isEmpty && info.styleRandomisable;
 }
 
 float ModuleColumn::getShownAlpha() const

@@ -83,6 +83,10 @@ public:
 private:
     std::array<DragKnob*, 3> getKnobs();
 
+    // The shown module reads the style parameter (its catalogue entry's styleRandomisable): its style list
+    // follows the parameter, whoever sets it. A knob-preset type's list keeps showing the user's last pick.
+    bool followsStyle() const;
+
     // Closes the change gesture of any knob whose drag is still running, before its attachment goes.
     void endOpenKnobGestures();
 
