@@ -2,6 +2,7 @@
 
 #include "editor/PluginEditor.h"
 #include "engine/HostTempo.h"
+#include "engine/StateXml.h"
 
 #include <functional>
 
@@ -31,14 +32,10 @@ VelmoraFxAudioProcessor::VelmoraFxAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "PARAMS", createParameterLayout())
+      apvts (*this, nullptr, "PARAMS", createParameterLayout()),
+      programs (ProgramList::getDefaultPresetsFolder())
 {
     cacheParameterPointers();
-    presetsFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                        .getChildFile ("KIVO FX")
-                        .getChildFile ("Presets");
-    presetsFolder.createDirectory();
-    scanUserPresets();
     setCurrentProgram (0);
 }
 
@@ -229,6 +226,55 @@ void VelmoraFxAudioProcessor::updateFromParameters()
     chain.highCutTargetHz = 20.0f * std::pow (1000.0f, juce::jlimit (0.0f, 1.0f, hi));
 }
 
+//==============================================================================
+void VelmoraFxAudioProcessor::setCurrentProgram (int index)
+{
+    if (const auto* preset = ProgramList::findFactoryPreset (index))
+    {
+        programs.currentProgram = index;
+        loadFactoryPreset (*preset);
+    }
+    else if (const auto* file = programs.findUserPresetFile (index))
+    {
+        loadUserPresetFile (*file);
+        programs.currentProgram = index;
+    }
+}
+
+void VelmoraFxAudioProcessor::loadFactoryPreset (const FactoryPreset& preset)
+{
+    // Every parameter back to its default first, so slots the preset does not name end up Empty.
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ranged->setValueNotifyingHost (ranged->getDefaultValue());
+
+    for (const auto& [id, value] : presetToParameterValues (preset))
+        if (auto* parameter = apvts.getParameter (id))
+            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
+
+    matchParametersToState();
+}
+
+bool VelmoraFxAudioProcessor::loadUserPresetFile (const juce::File& file)
+{
+    if (auto xml = statexml::parseFile (file))
+        return replaceParameterTree (*xml);
+    return false;
+}
+
+bool VelmoraFxAudioProcessor::saveUserPreset (const juce::String& name)
+{
+    const auto xml = apvts.copyState().createXml();
+    return xml != nullptr && programs.saveUserPreset (name, *xml);
+}
+
+void VelmoraFxAudioProcessor::deleteUserPreset (int programIndex)
+{
+    if (programs.deleteUserPresetFile (programIndex))
+        setCurrentProgram (0);
+}
+
+//==============================================================================
 juce::AudioProcessorEditor* VelmoraFxAudioProcessor::createEditor()
 {
     return new VelmoraFxAudioProcessorEditor (*this);

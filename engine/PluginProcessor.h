@@ -3,6 +3,7 @@
 #include "effects/Smoother.h"
 #include "engine/FxChain.h"
 #include "engine/Parameters.h"
+#include "engine/ProgramList.h"
 #include <atomic>
 
 // The system's audio processor: parameters, the rack with its master section, the bypass crossfade
@@ -30,13 +31,14 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    // Programs 0 to 30 are the factory presets, 31 and up the user presets in sorted file order.
-    int getNumPrograms() override;
-    int getCurrentProgram() override { return currentProgram; }
+    // Programs 0 to 30 are the factory presets, 31 and up the user presets in sorted file order; the
+    // list itself is `programs`.
+    int getNumPrograms() override { return programs.getNumPrograms(); }
+    int getCurrentProgram() override { return programs.currentProgram; }
     void setCurrentProgram (int index) override;
-    const juce::String getProgramName (int index) override;
+    const juce::String getProgramName (int index) override { return programs.getProgramName (index); }
     void changeProgramName (int, const juce::String&) override {}
-    static int getNumFactoryPresets();
+    static int getNumFactoryPresets() { return ProgramList::getNumFactoryPresets(); }
 
     // Host state: the "PARAMS" tree in the framework's binary XML envelope.
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -45,9 +47,9 @@ public:
     // What setStateInformation does; returns false when the block was refused and nothing changed.
     bool restoreStateBlock (const void* data, int sizeInBytes);
 
-    // User presets in presetsFolder. saveUserPreset returns true only when the file was written; a
+    // User presets in the list's folder. saveUserPreset returns true only when the file was written; a
     // refused name or a failed write changes nothing.
-    void scanUserPresets();
+    void scanUserPresets() { programs.scanUserPresets(); }
     bool saveUserPreset (const juce::String& name);
     void deleteUserPreset (int programIndex);
 
@@ -55,8 +57,8 @@ public:
     bool loadUserPresetFile (const juce::File& file);
 
     juce::AudioProcessorValueTreeState apvts;
+    ProgramList programs;
     FxChain chain;
-    int currentProgram = 0;
     smoothing::Linear bypassGain { 1.0f };
     juce::AudioBuffer<float> bypassDryBuffer;
     // Meters held since the editor last read them: the largest input and output peaks and the lowest limiter
@@ -64,8 +66,6 @@ public:
     std::atomic<float> inputPeak { 0.0f };
     std::atomic<float> outputPeak { 0.0f };
     std::atomic<float> limiterGain { 1.0f };
-    juce::File presetsFolder;
-    juce::Array<juce::File> userPresets;
 
     struct SlotParameterPointers
     {
@@ -93,7 +93,7 @@ private:
     };
 
     void cacheParameterPointers();
-    void loadFactoryPreset (int index);
+    void loadFactoryPreset (const FactoryPreset& preset);
 
     // Replaces the parameter state with a "PARAMS" tree (root tag in any case). Parameters the tree does
     // not name keep their values; unknown children are kept. False when the root is something else.

@@ -241,7 +241,7 @@ TEST_F (EditorRoot, aFailedSaveLeavesTheBarAndTheProgramListAsTheyWere)
     processor.setCurrentProgram (7);
 
     // Nothing can be written into a presets folder that is a regular file.
-    processor.presetsFolder = writePreset ("blocker", "a file");
+    processor.programs.presetsFolder = writePreset ("blocker", "a file");
 
     root.saveButton.onClick();
     root.savePanel.nameEditor.setText ("Night Drive", false);

@@ -441,12 +441,12 @@ TEST_F (SavePanel, AFailedSaveKeepsThePanelOpenWithANotice)
 
     // A refused name, and a presets folder that is a regular file so nothing can be written in it.
     const auto blocker = writePreset ("blocker", "a file");
-    const std::vector<std::pair<juce::String, juce::File>> failures { { "CON", processor.presetsFolder },
-                                                                      { "...", processor.presetsFolder },
+    const std::vector<std::pair<juce::String, juce::File>> failures { { "CON", processor.programs.presetsFolder },
+                                                                      { "...", processor.programs.presetsFolder },
                                                                       { "New Name", blocker } };
     for (const auto& [typed, presetsFolder] : failures)
     {
-        processor.presetsFolder = presetsFolder;
+        processor.programs.presetsFolder = presetsFolder;
         panel.show ("Kept");
         panel.nameEditor.setText (typed, false);
         const auto unsaved = editortest::paintComponent (panel);
@@ -483,7 +483,7 @@ TEST_F (SavePanel, AFailedSaveKeepsThePanelOpenWithANotice)
     EXPECT_TRUE (editortest::samePixels (editortest::paintComponent (panel), before));
 
     // A save that works closes the panel and the new preset is current.
-    processor.presetsFolder = folder;
+    processor.programs.presetsFolder = folder;
     panel.nameEditor.setText ("  Fresh ", false);
     panel.nameEditor.onReturnKey();
     EXPECT_FALSE (panel.isVisible());

@@ -27,10 +27,10 @@ namespace
 TEST_F (UserPresets, TheFolderIsUnderTheUserApplicationDataFolder)
 {
     VelmoraFxAudioProcessor p;
-    EXPECT_EQ (p.presetsFolder, folder);
-    EXPECT_EQ (p.presetsFolder.getFileName(), "Presets");
-    EXPECT_EQ (p.presetsFolder.getParentDirectory().getFileName(), "KIVO FX");
-    EXPECT_TRUE (p.presetsFolder.getFullPathName().contains ("/.config/")) << p.presetsFolder.getFullPathName();
+    EXPECT_EQ (p.programs.presetsFolder, folder);
+    EXPECT_EQ (p.programs.presetsFolder.getFileName(), "Presets");
+    EXPECT_EQ (p.programs.presetsFolder.getParentDirectory().getFileName(), "KIVO FX");
+    EXPECT_TRUE (p.programs.presetsFolder.getFullPathName().contains ("/.config/")) << p.programs.presetsFolder.getFullPathName();
 
     // A missing folder is created, with its parents, by the constructor.
     folder.getParentDirectory().deleteRecursively();
@@ -310,7 +310,7 @@ TEST_F (UserPresets, AWriteThatFailsReportsItAndChangesNothing)
     const auto blocker = writePreset ("blocker", "a file, not a folder");
     for (const auto& unwritable : { blocker, blocker.getChildFile ("Presets") })
     {
-        p.presetsFolder = unwritable;
+        p.programs.presetsFolder = unwritable;
         EXPECT_FALSE (p.saveUserPreset ("New")) << unwritable.getFullPathName();
         EXPECT_EQ (programNames (p), juce::StringArray ("Kept"));
         EXPECT_EQ (p.getCurrentProgram(), 31);
