@@ -37,7 +37,22 @@ void VelmoraFxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VelmoraFxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    restoreStateBlock (data, sizeInBytes);
+    if (restoreStateBlock (data, sizeInBytes))
+        restoredValuesToAnnounce.store (true);
+}
+
+void VelmoraFxAudioProcessor::announceRestoredValues()
+{
+    // A host that chooses a program and then restores a state, both off the framework's message thread
+    // (Ardour reloading a session), gets the program's values from the VST3 client's parameter cache
+    // after the next block, while the restore's own notifications were dropped, and sends the stale
+    // values back. Telling the listeners every present value once, here, refills that cache with the
+    // restored values before the block ends. Nothing is allocated or written: the values are unchanged.
+    if (! restoredValuesToAnnounce.exchange (false))
+        return;
+
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 bool VelmoraFxAudioProcessor::restoreStateBlock (const void* data, int sizeInBytes)

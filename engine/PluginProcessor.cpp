@@ -104,6 +104,7 @@ VelmoraFxAudioProcessor::HostPosition VelmoraFxAudioProcessor::readHostPosition(
 void VelmoraFxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    announceRestoredValues();
     const int numSamples = buffer.getNumSamples();
 
     for (int c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)

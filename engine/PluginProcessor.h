@@ -102,12 +102,16 @@ private:
     // After a restore: each parameter's normalised value set to exactly the value the state gave it.
     void matchParametersToState();
 
+    // Once after a host state restore, at the start of the next block: every parameter's value again.
+    void announceRestoredValues();
+
     void updateFromParameters();
     HostPosition readHostPosition() const;
     void processChunk (juce::AudioBuffer<float>& chunk, const HostPosition& position);
     void crossfadeBypass (juce::AudioBuffer<float>& buffer, int channels);
     bool isBypassOn() const { return bypassValue->load() > 0.5f; }
 
+    std::atomic<bool> restoredValuesToAnnounce { false };
     int preparedBlockSize = 0;
     double preparedSampleRate = 44100.0;
 
