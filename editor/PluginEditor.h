@@ -7,6 +7,7 @@
 #include "editor/MeterPanel.h"
 #include "editor/ModuleColumn.h"
 #include "editor/PowerButton.h"
+#include "editor/QuestionPanel.h"
 #include "editor/RackButtons.h"
 #include "editor/SavePresetPanel.h"
 #include "editor/SlotRecords.h"
@@ -76,6 +77,7 @@ public:
         ClearButton clearButton;
         MeterPanel meterPanel;
         SavePresetPanel savePanel;
+        QuestionPanel deleteQuestion;
         CutBar cutBar;
         PowerButton powerButton;
         DotStrip dotStrip;
@@ -91,6 +93,7 @@ public:
         void setUpMasterKnob (juce::Slider&, juce::Label&, const juce::String& caption, const juce::String& parameterId,
                               std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>&);
         void showSavePanel();
+        void askToDelete (int program, const juce::String& name);
         void refreshColumns();
         void trackDragTarget (int x);
         void cancelColumnAnimations();

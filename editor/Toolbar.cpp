@@ -155,8 +155,8 @@ void Toolbar::handlePresetMenuResult (int result, int shownProgram, const juce::
     else if (result == deleteItemId)
     {
         // Only the preset the entry named: not another that took its place while the menu was open.
-        if (processor.getCurrentProgram() == shownProgram && processor.getProgramName (shownProgram) == shownName)
-            processor.deleteUserPreset (shownProgram);
+        if (processor.programs.isCurrent (shownProgram, shownName) && onDeleteRequested != nullptr)
+            onDeleteRequested (shownProgram, shownName);
 
         refreshPresetName();
     }

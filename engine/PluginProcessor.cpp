@@ -33,7 +33,8 @@ VelmoraFxAudioProcessor::VelmoraFxAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMS", createParameterLayout()),
-      programs (ProgramList::getDefaultPresetsFolder())
+      programs (ProgramList::getDefaultPresetsFolder()),
+      programsKnownToHost (programs.getNumPrograms())
 {
     cacheParameterPointers();
     setCurrentProgram (0);
@@ -240,6 +241,22 @@ void VelmoraFxAudioProcessor::setCurrentProgram (int index)
         loadUserPresetFile (*file);
         programs.currentProgram = index;
     }
+    else
+    {
+        return;
+    }
+
+    announceCurrentProgram();
+}
+
+void VelmoraFxAudioProcessor::announceCurrentProgram()
+{
+    // The VST3 client fixes the host's program parameter at the number of programs there were when the
+    // plug-in was created. It would hold a later index to that parameter's last step and so load the
+    // program there: a preset saved since then reaches the host's list only when it loads the plug-in
+    // again, and is not announced before.
+    if (programs.currentProgram < programsKnownToHost)
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 void VelmoraFxAudioProcessor::loadFactoryPreset (const FactoryPreset& preset)
@@ -263,16 +280,26 @@ bool VelmoraFxAudioProcessor::loadUserPresetFile (const juce::File& file)
     return false;
 }
 
-bool VelmoraFxAudioProcessor::saveUserPreset (const juce::String& name)
+ProgramList::SaveResult VelmoraFxAudioProcessor::saveUserPreset (const juce::String& name)
 {
     const auto xml = apvts.copyState().createXml();
-    return xml != nullptr && programs.saveUserPreset (name, *xml);
+    if (xml == nullptr)
+        return { ProgramList::SaveResult::folderUnwritable };
+
+    const auto result = programs.saveUserPreset (name, *xml);
+    if (result)
+        announceCurrentProgram();
+
+    return result;
 }
 
-void VelmoraFxAudioProcessor::deleteUserPreset (int programIndex)
+bool VelmoraFxAudioProcessor::deleteUserPreset (int programIndex)
 {
-    if (programs.deleteUserPresetFile (programIndex))
-        setCurrentProgram (0);
+    if (! programs.deleteUserPreset (programIndex))
+        return false;
+
+    setCurrentProgram (0);
+    return true;
 }
 
 //==============================================================================

@@ -47,11 +47,11 @@ public:
     // What setStateInformation does; returns false when the block was refused and nothing changed.
     bool restoreStateBlock (const void* data, int sizeInBytes);
 
-    // User presets in the list's folder. saveUserPreset returns true only when the file was written; a
-    // refused name or a failed write changes nothing.
+    // User presets in the list's folder. A save that is refused or fails changes nothing; so does a
+    // delete that fails, which returns false. Each change of the current program is told to the host.
     void scanUserPresets() { programs.scanUserPresets(); }
-    bool saveUserPreset (const juce::String& name);
-    void deleteUserPreset (int programIndex);
+    ProgramList::SaveResult saveUserPreset (const juce::String& name);
+    bool deleteUserPreset (int programIndex);
 
     // Replaces the parameter state with a preset file's tree; false when the file was refused.
     bool loadUserPresetFile (const juce::File& file);
@@ -94,6 +94,7 @@ private:
 
     void cacheParameterPointers();
     void loadFactoryPreset (const FactoryPreset& preset);
+    void announceCurrentProgram();
 
     // Replaces the parameter state with a "PARAMS" tree (root tag in any case). Parameters the tree does
     // not name keep their values; unknown children are kept. False when the root is something else.
@@ -111,6 +112,7 @@ private:
     void crossfadeBypass (juce::AudioBuffer<float>& buffer, int channels);
     bool isBypassOn() const { return bypassValue->load() > 0.5f; }
 
+    const int programsKnownToHost;
     std::atomic<bool> restoredValuesToAnnounce { false };
     int preparedBlockSize = 0;
     double preparedSampleRate = 44100.0;

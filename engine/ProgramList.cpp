@@ -102,22 +102,42 @@ void ProgramList::scanUserPresets()
                { return comparePathsIgnoringCase (a.getFullPathName(), b.getFullPathName()) < 0; });
 }
 
-bool ProgramList::saveUserPreset (const juce::String& name, const juce::XmlElement& state)
+juce::File ProgramList::getFileForName (const juce::String& typedName) const
 {
-    const auto safeName = makeSafePresetName (name);
+    const auto safeName = makeSafePresetName (typedName);
     if (safeName.isEmpty())
-        return false;
+        return {};
 
     const auto file = presetFileIn (presetsFolder, safeName);
     if (file.getParentDirectory() != presetsFolder || file.getFileName() != safeName + ".xml")
-        return false;
+        return {};
+
+    return file;
+}
+
+juce::String ProgramList::getPresetReplacedBy (const juce::String& typedName) const
+{
+    const auto file = getFileForName (typedName);
+    const auto* own = findUserPresetFile (currentProgram);
+
+    if (! file.existsAsFile() || (own != nullptr && *own == file))
+        return {};
+
+    return file.getFileNameWithoutExtension();
+}
+
+ProgramList::SaveResult ProgramList::saveUserPreset (const juce::String& name, const juce::XmlElement& state)
+{
+    const auto file = getFileForName (name);
+    if (file == juce::File() || file.isDirectory())
+        return { SaveResult::nameRefused };
 
     if (! replaceFileAtomically (file, [&state] (juce::OutputStream& out)
                                  {
                                      state.writeTo (out);
                                      return true;
                                  }))
-        return false;
+        return { SaveResult::folderUnwritable };
 
     scanUserPresets();
 
@@ -131,16 +151,20 @@ bool ProgramList::saveUserPreset (const juce::String& name, const juce::XmlEleme
     if (position >= 0)
         currentProgram = getNumFactoryPresets() + position;
 
+    return { SaveResult::saved };
+}
+
+bool ProgramList::deleteUserPreset (int index)
+{
+    const auto* file = findUserPresetFile (index);
+    if (file == nullptr || ! file->deleteFile())
+        return false;
+
+    scanUserPresets();
     return true;
 }
 
-bool ProgramList::deleteUserPresetFile (int index)
+bool ProgramList::isCurrent (int index, const juce::String& name) const
 {
-    const auto* file = findUserPresetFile (index);
-    if (file == nullptr)
-        return false;
-
-    file->deleteFile();
-    scanUserPresets();
-    return true;
+    return currentProgram == index && getProgramName (index) == name;
 }

@@ -27,13 +27,33 @@ public:
     // Rebuilds userPresets from the folder.
     void scanUserPresets();
 
-    // Writes the state as the named preset's file, rescans and makes the file the current program. False
-    // when the name was refused or the file could not be written; then nothing changed.
-    bool saveUserPreset (const juce::String& name, const juce::XmlElement& state);
+    // What a save came to; true only when the file was written. A refused name is one that cannot be
+    // made safe or whose file name a folder holds; anything else that stops the write is the folder's.
+    struct SaveResult
+    {
+        enum Kind { saved, nameRefused, folderUnwritable };
+        Kind kind;
 
-    // Deletes a user program's file, ignoring whether that worked, and rescans. False, doing nothing, when
-    // the index names no user program.
-    bool deleteUserPresetFile (int index);
+        explicit operator bool() const noexcept { return kind == saved; }
+    };
+
+    // Writes the state as the named preset's file, rescans and makes the file the current program. When
+    // the name was refused or the file could not be written, nothing changed.
+    SaveResult saveUserPreset (const juce::String& name, const juce::XmlElement& state);
+
+    // The file a typed name is saved as, or a default File when the name cannot be made safe.
+    juce::File getFileForName (const juce::String& typedName) const;
+
+    // The name, as it will be saved, of another preset whose file saving under typedName would replace;
+    // empty when that file does not exist yet or is the current program's own.
+    juce::String getPresetReplacedBy (const juce::String& typedName) const;
+
+    // Deletes a user program's file and rescans. False, changing nothing, when the index names no user
+    // program or the file could not be deleted.
+    bool deleteUserPreset (int index);
+
+    // True while the program at index is current and still has this name.
+    bool isCurrent (int index, const juce::String& name) const;
 
     int currentProgram = 0;
     juce::File presetsFolder;
