@@ -73,7 +73,7 @@ void Toolbar::selectPreset (int index)
     if ((unsigned int) index >= (unsigned int) processor.getNumPrograms())
         return;
 
-    processor.setCurrentProgram (index);
+    processor.chooseProgram (index);
     refreshPresetName();
 }
 
@@ -86,7 +86,7 @@ void Toolbar::stepPreset (int delta)
     const int target = (processor.getCurrentProgram() + n + delta) % n;
     if (target < processor.getNumPrograms())
     {
-        processor.setCurrentProgram (target);
+        processor.chooseProgram (target);
         refreshPresetName();
     }
 }

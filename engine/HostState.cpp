@@ -47,7 +47,9 @@ void VelmoraFxAudioProcessor::announceRestoredValues()
     // (Ardour reloading a session), gets the program's values from the VST3 client's parameter cache
     // after the next block, while the restore's own notifications were dropped, and sends the stale
     // values back. Telling the listeners every present value once, here, refills that cache with the
-    // restored values before the block ends. Nothing is allocated or written: the values are unchanged.
+    // restored values before the block ends. This runs once per restore, allocates nothing and writes no
+    // value; the framework's notification takes each parameter's listener lock, as the VST3 client's own
+    // delivery of host automation does on this thread.
     if (! restoredValuesToAnnounce.exchange (false))
         return;
 

@@ -231,22 +231,32 @@ void VelmoraFxAudioProcessor::updateFromParameters()
 //==============================================================================
 void VelmoraFxAudioProcessor::setCurrentProgram (int index)
 {
+    loadProgram (index);
+}
+
+void VelmoraFxAudioProcessor::chooseProgram (int index)
+{
+    if (loadProgram (index))
+        announceCurrentProgram();
+}
+
+bool VelmoraFxAudioProcessor::loadProgram (int index)
+{
     if (const auto* preset = ProgramList::findFactoryPreset (index))
     {
         programs.currentProgram = index;
         loadFactoryPreset (*preset);
+        return true;
     }
-    else if (const auto* file = programs.findUserPresetFile (index))
+
+    if (const auto* file = programs.findUserPresetFile (index))
     {
         loadUserPresetFile (*file);
         programs.currentProgram = index;
-    }
-    else
-    {
-        return;
+        return true;
     }
 
-    announceCurrentProgram();
+    return false;
 }
 
 void VelmoraFxAudioProcessor::announceCurrentProgram()
@@ -298,7 +308,7 @@ bool VelmoraFxAudioProcessor::deleteUserPreset (int programIndex)
     if (! programs.deleteUserPreset (programIndex))
         return false;
 
-    setCurrentProgram (0);
+    chooseProgram (0);
     return true;
 }
 

@@ -47,8 +47,12 @@ public:
     // What setStateInformation does; returns false when the block was refused and nothing changed.
     bool restoreStateBlock (const void* data, int sizeInBytes);
 
+    // A program chosen in the plug-in itself (the editor's preset bar and menu): loaded as by
+    // setCurrentProgram, then told to the host, which knows of the programs it sets itself.
+    void chooseProgram (int index);
+
     // User presets in the list's folder. A save that is refused or fails changes nothing; so does a
-    // delete that fails, which returns false. Each change of the current program is told to the host.
+    // delete that fails, which returns false. Both tell the host of the current program they leave.
     void scanUserPresets() { programs.scanUserPresets(); }
     ProgramList::SaveResult saveUserPreset (const juce::String& name);
     bool deleteUserPreset (int programIndex);
@@ -93,6 +97,8 @@ private:
     };
 
     void cacheParameterPointers();
+    // Loads the program at index; false, changing nothing, when the index names none.
+    bool loadProgram (int index);
     void loadFactoryPreset (const FactoryPreset& preset);
     void announceCurrentProgram();
 

@@ -1,9 +1,11 @@
 // What the processor tells a host through the listener interface the framework's plug-in clients use:
-// each change of the current program, and once after a state restore every parameter's value again.
+// each change of the current program made in the plug-in, and once after a state restore every
+// parameter's value again.
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
 #include "PresetFixture.h"
+#include "editor/Toolbar.h"
 
 #include <array>
 
@@ -55,18 +57,26 @@ namespace
     };
 }
 
-TEST_F (HostNotifications, EveryChangeOfTheCurrentProgramIsAnnouncedOnce)
+TEST_F (HostNotifications, EveryChangeOfTheCurrentProgramMadeInThePlugInIsAnnouncedOnce)
 {
     auto& p = *processor;
     ASSERT_EQ (p.getNumPrograms(), 32);
+    VelmoraLookAndFeel lookAndFeel;
+    Toolbar bar (lookAndFeel, p);
 
-    p.setCurrentProgram (29);                       // a factory program
-    p.setCurrentProgram (31);                       // the user preset
+    bar.selectPreset (29);                          // a factory program from the menu
+    bar.stepPreset (+1);                            // "›"
+    bar.stepPreset (+1);                            // the user preset
     ASSERT_TRUE (p.saveUserPreset ("keep"));        // replacing the current one's file
-    p.setCurrentProgram (-1);                       // refused: no change, nothing said
-    p.setCurrentProgram (32);                       // past the list: the same
+    p.chooseProgram (-1);                           // refused: no change, nothing said
+    p.chooseProgram (32);                           // past the list: the same
     ASSERT_TRUE (p.deleteUserPreset (31));          // back on "Floating"
-    EXPECT_EQ (listener.announcedPrograms, juce::Array<int> ({ 29, 31, 31, 0 }));
+    EXPECT_EQ (listener.announcedPrograms, juce::Array<int> ({ 29, 30, 31, 31, 0 }));
+
+    // A program the host sets is the host's own news: announcing it would only echo it back.
+    p.setCurrentProgram (7);
+    EXPECT_EQ (p.getCurrentProgram(), 7);
+    EXPECT_EQ (listener.announcedPrograms.size(), 5);
 }
 
 TEST_F (HostNotifications, AProgramPastTheListTheHostWasGivenIsNotAnnounced)
@@ -74,15 +84,15 @@ TEST_F (HostNotifications, AProgramPastTheListTheHostWasGivenIsNotAnnounced)
     // The host counted 32 programs when the plug-in was made; "Zed" becomes the 33rd. Announcing it
     // would have the VST3 client load the host's last program in its place.
     auto& p = *processor;
-    p.setCurrentProgram (3);
+    p.chooseProgram (3);
     ASSERT_TRUE (p.saveUserPreset ("Zed"));
     EXPECT_EQ (p.getCurrentProgram(), 32);
     EXPECT_EQ (listener.announcedPrograms, juce::Array<int> ({ 3 }));
 
     // Deleting the first user preset moves "Zed" to 31, within the host's list again.
-    p.setCurrentProgram (31);
+    p.chooseProgram (31);
     ASSERT_TRUE (p.deleteUserPreset (31));
-    p.setCurrentProgram (31);
+    p.chooseProgram (31);
     EXPECT_EQ (p.getProgramName (31), "Zed");
     EXPECT_EQ (listener.announcedPrograms, juce::Array<int> ({ 3, 31, 0, 31 }));
 }
