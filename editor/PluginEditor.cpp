@@ -48,6 +48,7 @@ VelmoraFxAudioProcessorEditor::Root::Root (VelmoraFxAudioProcessor& p, VelmoraLo
       toolbar (lf, p),
       meterPanel (p),
       savePanel (lf),
+      deleteQuestion (lf, true),
       cutBar (p.apvts),
       powerButton (p.apvts)
 {
@@ -74,14 +75,20 @@ VelmoraFxAudioProcessorEditor::Root::Root (VelmoraFxAudioProcessor& p, VelmoraLo
     addAndMakeVisible (powerButton);
     addAndMakeVisible (dotStrip);
     addChildComponent (savePanel);
+    addChildComponent (deleteQuestion);
 
     toolbar.onSaveRequested = [this] { showSavePanel(); };
+    toolbar.onDeleteRequested = [this] (int program, const juce::String& name) { askToDelete (program, name); };
     savePanel.onSave = [this] (const juce::String& name)
     {
-        const bool saved = processor.saveUserPreset (name);
-        if (saved)
+        const auto result = processor.saveUserPreset (name);
+        if (result)
             toolbar.refreshPresetName();
-        return saved;
+        return result;
+    };
+    savePanel.findPresetReplacedBy = [this] (const juce::String& name)
+    {
+        return processor.programs.getPresetReplacedBy (name);
     };
 
     saveButton.setButtonText ("SAVE");
@@ -147,6 +154,19 @@ void VelmoraFxAudioProcessorEditor::Root::showSavePanel()
     savePanel.show (processor.getProgramName (processor.getCurrentProgram()));
 }
 
+void VelmoraFxAudioProcessorEditor::Root::askToDelete (int program, const juce::String& name)
+{
+    deleteQuestion.ask ("DELETE PRESET", "Delete", name, "DELETE", [this, program, name]
+    {
+        // Only the preset the question named, and only while it is still the current program.
+        if (processor.programs.isCurrent (program, name) && ! processor.deleteUserPreset (program))
+            return juce::String ("NOT DELETED - FOLDER CANNOT BE CHANGED");
+
+        toolbar.refreshPresetName();
+        return juce::String();
+    });
+}
+
 //==============================================================================
 void VelmoraFxAudioProcessorEditor::Root::paint (juce::Graphics& g)
 {
@@ -204,6 +224,7 @@ void VelmoraFxAudioProcessorEditor::Root::resized()
     }
 
     savePanel.setBounds (0, 0, W, H);
+    deleteQuestion.setBounds (0, 0, W, H);
 }
 
 //==============================================================================

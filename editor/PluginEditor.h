@@ -9,6 +9,7 @@
 #include "editor/ModuleColumn.h"
 #include "editor/PowerButton.h"
 #include "editor/RackEdits.h"
+#include "editor/QuestionPanel.h"
 #include "editor/RackButtons.h"
 #include "editor/SavePresetPanel.h"
 #include "editor/Toolbar.h"
@@ -77,6 +78,7 @@ public:
         ClearButton clearButton;
         MeterPanel meterPanel;
         SavePresetPanel savePanel;
+        QuestionPanel deleteQuestion;
         CutBar cutBar;
         PowerButton powerButton;
         DotStrip dotStrip;
@@ -92,6 +94,7 @@ public:
         void setUpMasterKnob (juce::Slider&, juce::Label&, const juce::String& caption, const juce::String& parameterId,
                               std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>&);
         void showSavePanel();
+        void askToDelete (int program, const juce::String& name);
         void refreshColumns();
 
         // The snapshot belongs to the rack of the program it was taken under: a change of the current

@@ -1,41 +1,45 @@
 #include "editor/SavePresetPanel.h"
 
+#include "editor/PanelStyle.h"
 #include "editor/PixelKit.h"
 
-namespace
-{
-    const juce::Colour inkColour { 0xff463c32 };
-    const juce::Colour noticeColour { 0xffa8322a };
-    const juce::String saveFailedNotice { "NOT SAVED - TRY ANOTHER NAME" };
-}
-
 SavePresetPanel::SavePresetPanel (VelmoraLookAndFeel& lf)
-    : lookAndFeel (lf)
+    : lookAndFeel (lf),
+      replaceQuestion (lf, false)
 {
     nameEditor.setFont (lookAndFeel.getPixelFont (15.0f));
     nameEditor.setJustification (juce::Justification::centredLeft);
     nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xffe3ddd1));
-    nameEditor.setColour (juce::TextEditor::outlineColourId, inkColour);
-    nameEditor.setColour (juce::TextEditor::textColourId, inkColour);
+    nameEditor.setColour (juce::TextEditor::outlineColourId, panelstyle::inkColour);
+    nameEditor.setColour (juce::TextEditor::textColourId, panelstyle::inkColour);
     nameEditor.setIndents (8, 5);
     nameEditor.onReturnKey = [this] { commit(); };
     addAndMakeVisible (nameEditor);
 
-    for (auto* button : { &saveButton, &cancelButton })
-    {
-        button->setLookAndFeel (&lookAndFeel);
-        button->setColour (juce::TextButton::buttonColourId, juce::Colour (0xffdcd5c9));
-        button->setColour (juce::TextButton::textColourOffId, inkColour);
-        addAndMakeVisible (button);
-    }
-
-    saveButton.setButtonText ("SAVE");
+    panelstyle::styleButton (saveButton, lookAndFeel, "SAVE");
     saveButton.onClick = [this] { commit(); };
+    addAndMakeVisible (saveButton);
 
-    cancelButton.setButtonText ("CANCEL");
+    panelstyle::styleButton (cancelButton, lookAndFeel, "CANCEL");
     cancelButton.onClick = [this] { setVisible (false); };
+    addAndMakeVisible (cancelButton);
+
+    // Declining to replace goes back to the name, to change it.
+    replaceQuestion.onDismiss = [this] { nameEditor.grabKeyboardFocus(); };
+    addChildComponent (replaceQuestion);
 
     juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+juce::String SavePresetPanel::noticeFor (ProgramList::SaveResult result)
+{
+    switch (result.kind)
+    {
+        case ProgramList::SaveResult::nameRefused:      return "NOT SAVED - TRY ANOTHER NAME";
+        case ProgramList::SaveResult::folderUnwritable: return "NOT SAVED - FOLDER CANNOT BE WRITTEN";
+        case ProgramList::SaveResult::saved:            break;
+    }
+    return {};
 }
 
 SavePresetPanel::~SavePresetPanel()
@@ -47,7 +51,8 @@ SavePresetPanel::~SavePresetPanel()
 
 void SavePresetPanel::show (const juce::String& proposedName)
 {
-    saveFailed = false;
+    notice.clear();
+    replaceQuestion.setVisible (false);
     nameEditor.setText (proposedName, false);
     setVisible (true);
     toFront (true);
@@ -60,8 +65,9 @@ void SavePresetPanel::globalFocusChanged (juce::Component* focusedComponent)
 {
     // Focus given to the name in show does not always last: after a choice in a popup menu the framework
     // hands the focus back to whatever had it before the menu, and the window's own focus-in may arrive
-    // after the panel opened. Focus that left the window (for another program) is left alone.
-    if (! isShowing() || focusedComponent == nullptr || focusedComponent == &nameEditor)
+    // after the panel opened. Focus that left the window (for another program), or that the replace
+    // question holds, is left alone.
+    if (! isShowing() || replaceQuestion.isVisible() || focusedComponent == nullptr || focusedComponent == &nameEditor)
         return;
 
     auto* window = getTopLevelComponent();
@@ -72,17 +78,38 @@ void SavePresetPanel::globalFocusChanged (juce::Component* focusedComponent)
 void SavePresetPanel::commit()
 {
     const auto name = nameEditor.getText().trim();
-
-    // A refused name or a failed write keeps the panel open with the typed name and a notice.
-    if (name.isNotEmpty() && onSave != nullptr && ! onSave (name))
+    if (name.isEmpty() || onSave == nullptr)
     {
-        saveFailed = true;
-        nameEditor.grabKeyboardFocus();
-        repaint();
+        setVisible (false);
         return;
     }
 
-    setVisible (false);
+    const auto replaced = findPresetReplacedBy != nullptr ? findPresetReplacedBy (name) : juce::String();
+    if (replaced.isEmpty())
+    {
+        save (name);
+        return;
+    }
+
+    replaceQuestion.ask ("REPLACE PRESET", "Replace", replaced, "REPLACE", [this, name]
+                         {
+                             save (name);
+                             return juce::String();
+                         });
+}
+
+void SavePresetPanel::save (const juce::String& name)
+{
+    // A refused name or a failed write keeps the panel open with the typed name and a notice.
+    notice = noticeFor (onSave (name));
+    if (notice.isEmpty())
+    {
+        setVisible (false);
+        return;
+    }
+
+    nameEditor.grabKeyboardFocus();
+    repaint();
 }
 
 void SavePresetPanel::mouseDown (const juce::MouseEvent& e)
@@ -93,24 +120,15 @@ void SavePresetPanel::mouseDown (const juce::MouseEvent& e)
 
 void SavePresetPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0x99201c18));
-    drawBevelBox (g, box, juce::Colour (0xffcfc7b8), inkColour);
-
-    drawPixelTextCentred (g, box.getX(), box.getWidth(), box.getY() + 18, "SAVE PRESET", 3, inkColour);
-    drawPixelText (g, box.getX() + 22, nameEditor.getY() - 14, "NAME", 2, inkColour);
-
-    // In the gap between the name field and the buttons.
-    if (saveFailed)
-        drawPixelTextCentred (g, box.getX(), box.getWidth(), nameEditor.getBottom() + 10, saveFailedNotice, 2,
-                              noticeColour);
+    panelstyle::paintBox (g, getLocalBounds(), box, "SAVE PRESET", true);
+    drawPixelText (g, box.getX() + 22, nameEditor.getY() - 14, "NAME", 2, panelstyle::inkColour);
+    panelstyle::paintNotice (g, box, notice);
 }
 
 void SavePresetPanel::resized()
 {
-    box = { (getWidth() - 360) / 2, (getHeight() - 170) / 2, 360, 170 };
-
-    const int buttonY = box.getBottom() - 44;
-    nameEditor.setBounds (box.getX() + 22, box.getY() + 66, 316, 30);
-    cancelButton.setBounds (box.getX() + 72, buttonY, 100, 28);
-    saveButton.setBounds (box.getX() + 188, buttonY, 100, 28);
+    box = panelstyle::boxIn (getLocalBounds());
+    nameEditor.setBounds (panelstyle::contentLineIn (box));
+    panelstyle::placeButtons (box, cancelButton, saveButton);
+    replaceQuestion.setBounds (getLocalBounds());
 }

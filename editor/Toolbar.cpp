@@ -73,7 +73,7 @@ void Toolbar::selectPreset (int index)
     if ((unsigned int) index >= (unsigned int) processor.getNumPrograms())
         return;
 
-    processor.setCurrentProgram (index);
+    processor.chooseProgram (index);
     refreshPresetName();
 }
 
@@ -86,7 +86,7 @@ void Toolbar::stepPreset (int delta)
     const int target = (processor.getCurrentProgram() + n + delta) % n;
     if (target < processor.getNumPrograms())
     {
-        processor.setCurrentProgram (target);
+        processor.chooseProgram (target);
         refreshPresetName();
     }
 }
@@ -155,8 +155,8 @@ void Toolbar::handlePresetMenuResult (int result, int shownProgram, const juce::
     else if (result == deleteItemId)
     {
         // Only the preset the entry named: not another that took its place while the menu was open.
-        if (processor.getCurrentProgram() == shownProgram && processor.getProgramName (shownProgram) == shownName)
-            processor.deleteUserPreset (shownProgram);
+        if (processor.programs.isCurrent (shownProgram, shownName) && onDeleteRequested != nullptr)
+            onDeleteRequested (shownProgram, shownName);
 
         refreshPresetName();
     }

@@ -34,6 +34,8 @@ public:
     static constexpr int timerIntervalMs = 250;
 
     std::function<void()> onSaveRequested;
+    // The delete entry was chosen while the program it named is still current: asks before deleting.
+    std::function<void (int program, const juce::String& name)> onDeleteRequested;
     VelmoraLookAndFeel& lookAndFeel;
     VelmoraFxAudioProcessor& processor;
     juce::TextButton prevButton, nextButton, nameButton;

@@ -1,6 +1,6 @@
 #include "engine/FactoryPresets.h"
 #include "engine/ModuleType.h"
-#include "engine/PluginProcessor.h"
+#include "engine/Parameters.h"
 
 std::vector<FactoryPreset> buildFactoryPresets()
 {
@@ -182,75 +182,4 @@ std::vector<std::pair<juce::String, float>> presetToParameterValues (const Facto
         values.emplace_back (styleParamId (k), (float) entry.style * 0.25f);
     }
     return values;
-}
-
-//==============================================================================
-// The program list: the factory presets first, then the user presets in sorted file order.
-
-int VelmoraFxAudioProcessor::getNumFactoryPresets()
-{
-    return (int) buildFactoryPresets().size();
-}
-
-int VelmoraFxAudioProcessor::getNumPrograms()
-{
-    return getNumFactoryPresets() + userPresets.size();
-}
-
-void VelmoraFxAudioProcessor::setCurrentProgram (int index)
-{
-    const int factoryCount = getNumFactoryPresets();
-
-    if (index < factoryCount)
-    {
-        if (index >= 0)
-        {
-            loadFactoryPreset (index);
-            currentProgramChanged();
-        }
-        return;
-    }
-
-    if ((unsigned int) (index - factoryCount) < (unsigned int) userPresets.size())
-    {
-        loadUserPresetFile (userPresets.getReference (index - factoryCount));
-        currentProgram = index;
-        currentProgramChanged();
-    }
-}
-
-void VelmoraFxAudioProcessor::currentProgramChanged()
-{
-    ++programChangeCount;
-    programChangeBroadcaster.sendChangeMessage();
-}
-
-void VelmoraFxAudioProcessor::loadFactoryPreset (int index)
-{
-    const auto presets = buildFactoryPresets();
-    currentProgram = index;
-
-    // Every parameter back to its default first, so slots the preset does not name end up Empty.
-    for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            ranged->setValueNotifyingHost (ranged->getDefaultValue());
-
-    for (const auto& [id, value] : presetToParameterValues (presets[(size_t) index]))
-        if (auto* parameter = apvts.getParameter (id))
-            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
-
-    matchParametersToState();
-}
-
-const juce::String VelmoraFxAudioProcessor::getProgramName (int index)
-{
-    const int factoryCount = getNumFactoryPresets();
-
-    if (index < factoryCount)
-        return index >= 0 ? buildFactoryPresets()[(size_t) index].name : juce::String();
-
-    if ((unsigned int) (index - factoryCount) < (unsigned int) userPresets.size())
-        return userPresets.getReference (index - factoryCount).getFileNameWithoutExtension();
-
-    return {};
 }

@@ -37,7 +37,24 @@ void VelmoraFxAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VelmoraFxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    restoreStateBlock (data, sizeInBytes);
+    if (restoreStateBlock (data, sizeInBytes))
+        restoredValuesToAnnounce.store (true);
+}
+
+void VelmoraFxAudioProcessor::announceRestoredValues()
+{
+    // A host that chooses a program and then restores a state, both off the framework's message thread
+    // (Ardour reloading a session), gets the program's values from the VST3 client's parameter cache
+    // after the next block, while the restore's own notifications were dropped, and sends the stale
+    // values back. Telling the listeners every present value once, here, refills that cache with the
+    // restored values before the block ends. This runs once per restore, allocates nothing and writes no
+    // value; the framework's notification takes each parameter's listener lock, as the VST3 client's own
+    // delivery of host automation does on this thread.
+    if (! restoredValuesToAnnounce.exchange (false))
+        return;
+
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 bool VelmoraFxAudioProcessor::restoreStateBlock (const void* data, int sizeInBytes)

@@ -2,6 +2,7 @@
 
 #include "editor/PluginEditor.h"
 #include "engine/HostTempo.h"
+#include "engine/StateXml.h"
 
 #include <functional>
 
@@ -31,14 +32,11 @@ VelmoraFxAudioProcessor::VelmoraFxAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "PARAMS", createParameterLayout())
+      apvts (*this, nullptr, "PARAMS", createParameterLayout()),
+      programs (ProgramList::getDefaultPresetsFolder()),
+      programsKnownToHost (programs.getNumPrograms())
 {
     cacheParameterPointers();
-    presetsFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                        .getChildFile ("KIVO FX")
-                        .getChildFile ("Presets");
-    presetsFolder.createDirectory();
-    scanUserPresets();
     setCurrentProgram (0);
 }
 
@@ -107,6 +105,7 @@ VelmoraFxAudioProcessor::HostPosition VelmoraFxAudioProcessor::readHostPosition(
 void VelmoraFxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    announceRestoredValues();
     const int numSamples = buffer.getNumSamples();
 
     for (int c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
@@ -229,6 +228,99 @@ void VelmoraFxAudioProcessor::updateFromParameters()
     chain.highCutTargetHz = 20.0f * std::pow (1000.0f, juce::jlimit (0.0f, 1.0f, hi));
 }
 
+//==============================================================================
+void VelmoraFxAudioProcessor::setCurrentProgram (int index)
+{
+    loadProgram (index);
+}
+
+void VelmoraFxAudioProcessor::chooseProgram (int index)
+{
+    if (loadProgram (index))
+        announceCurrentProgram();
+}
+
+bool VelmoraFxAudioProcessor::loadProgram (int index)
+{
+    if (const auto* preset = ProgramList::findFactoryPreset (index))
+    {
+        programs.currentProgram = index;
+        loadFactoryPreset (*preset);
+    }
+    else if (const auto* file = programs.findUserPresetFile (index))
+    {
+        loadUserPresetFile (*file);
+        programs.currentProgram = index;
+    }
+    else
+    {
+        return false;
+    }
+
+    currentProgramChanged();
+    return true;
+}
+
+void VelmoraFxAudioProcessor::currentProgramChanged()
+{
+    ++programChangeCount;
+    programChangeBroadcaster.sendChangeMessage();
+}
+
+void VelmoraFxAudioProcessor::announceCurrentProgram()
+{
+    // The VST3 client fixes the host's program parameter at the number of programs there were when the
+    // plug-in was created. It would hold a later index to that parameter's last step and so load the
+    // program there: a preset saved since then reaches the host's list only when it loads the plug-in
+    // again, and is not announced before.
+    if (programs.currentProgram < programsKnownToHost)
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+void VelmoraFxAudioProcessor::loadFactoryPreset (const FactoryPreset& preset)
+{
+    // Every parameter back to its default first, so slots the preset does not name end up Empty.
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ranged->setValueNotifyingHost (ranged->getDefaultValue());
+
+    for (const auto& [id, value] : presetToParameterValues (preset))
+        if (auto* parameter = apvts.getParameter (id))
+            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
+
+    matchParametersToState();
+}
+
+bool VelmoraFxAudioProcessor::loadUserPresetFile (const juce::File& file)
+{
+    if (auto xml = statexml::parseFile (file))
+        return replaceParameterTree (*xml);
+    return false;
+}
+
+ProgramList::SaveResult VelmoraFxAudioProcessor::saveUserPreset (const juce::String& name)
+{
+    const auto xml = apvts.copyState().createXml();
+    if (xml == nullptr)
+        return { ProgramList::SaveResult::folderUnwritable };
+
+    const auto result = programs.saveUserPreset (name, *xml);
+    if (result)
+        announceCurrentProgram();
+
+    return result;
+}
+
+bool VelmoraFxAudioProcessor::deleteUserPreset (int programIndex)
+{
+    if (! programs.deleteUserPreset (programIndex))
+        return false;
+
+    chooseProgram (0);
+    return true;
+}
+
+//==============================================================================
 juce::AudioProcessorEditor* VelmoraFxAudioProcessor::createEditor()
 {
     return new VelmoraFxAudioProcessorEditor (*this);

@@ -3,6 +3,7 @@
 #include "effects/Smoother.h"
 #include "engine/FxChain.h"
 #include "engine/Parameters.h"
+#include "engine/ProgramList.h"
 #include <atomic>
 
 // The system's audio processor: parameters, the rack with its master section, the bypass crossfade
@@ -30,13 +31,14 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    // Programs 0 to 30 are the factory presets, 31 and up the user presets in sorted file order.
-    int getNumPrograms() override;
-    int getCurrentProgram() override { return currentProgram; }
+    // Programs 0 to 30 are the factory presets, 31 and up the user presets in sorted file order; the
+    // list itself is `programs`.
+    int getNumPrograms() override { return programs.getNumPrograms(); }
+    int getCurrentProgram() override { return programs.currentProgram; }
     void setCurrentProgram (int index) override;
-    const juce::String getProgramName (int index) override;
+    const juce::String getProgramName (int index) override { return programs.getProgramName (index); }
     void changeProgramName (int, const juce::String&) override {}
-    static int getNumFactoryPresets();
+    static int getNumFactoryPresets() { return ProgramList::getNumFactoryPresets(); }
 
     // Host state: the "PARAMS" tree in the framework's binary XML envelope.
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -45,18 +47,22 @@ public:
     // What setStateInformation does; returns false when the block was refused and nothing changed.
     bool restoreStateBlock (const void* data, int sizeInBytes);
 
-    // User presets in presetsFolder. saveUserPreset returns true only when the file was written; a
-    // refused name or a failed write changes nothing.
-    void scanUserPresets();
-    bool saveUserPreset (const juce::String& name);
-    void deleteUserPreset (int programIndex);
+    // A program chosen in the plug-in itself (the editor's preset bar and menu): loaded as by
+    // setCurrentProgram, then told to the host, which knows of the programs it sets itself.
+    void chooseProgram (int index);
+
+    // User presets in the list's folder. A save that is refused or fails changes nothing; so does a
+    // delete that fails, which returns false. Both tell the host of the current program they leave.
+    void scanUserPresets() { programs.scanUserPresets(); }
+    ProgramList::SaveResult saveUserPreset (const juce::String& name);
+    bool deleteUserPreset (int programIndex);
 
     // Replaces the parameter state with a preset file's tree; false when the file was refused.
     bool loadUserPresetFile (const juce::File& file);
 
     juce::AudioProcessorValueTreeState apvts;
+    ProgramList programs;
     FxChain chain;
-    int currentProgram = 0;
     smoothing::Linear bypassGain { 1.0f };
     juce::AudioBuffer<float> bypassDryBuffer;
     // Meters held since the editor last read them: the largest input and output peaks and the lowest limiter
@@ -64,8 +70,6 @@ public:
     std::atomic<float> inputPeak { 0.0f };
     std::atomic<float> outputPeak { 0.0f };
     std::atomic<float> limiterGain { 1.0f };
-    juce::File presetsFolder;
-    juce::Array<juce::File> userPresets;
 
     // Changes of the current program: a program loaded (by the editor or the host) or a state restored.
     // The count goes up on whichever thread made the change; the broadcaster's listeners hear of it on
@@ -99,7 +103,11 @@ private:
     };
 
     void cacheParameterPointers();
-    void loadFactoryPreset (int index);
+    // Loads the program at index; false, changing nothing, when the index names none.
+    bool loadProgram (int index);
+    void loadFactoryPreset (const FactoryPreset& preset);
+    void announceCurrentProgram();
+    // Counts and broadcasts a change of the current program (a program loaded or a state restored).
     void currentProgramChanged();
 
     // Replaces the parameter state with a "PARAMS" tree (root tag in any case). Parameters the tree does
@@ -109,12 +117,17 @@ private:
     // After a restore: each parameter's normalised value set to exactly the value the state gave it.
     void matchParametersToState();
 
+    // Once after a host state restore, at the start of the next block: every parameter's value again.
+    void announceRestoredValues();
+
     void updateFromParameters();
     HostPosition readHostPosition() const;
     void processChunk (juce::AudioBuffer<float>& chunk, const HostPosition& position);
     void crossfadeBypass (juce::AudioBuffer<float>& buffer, int channels);
     bool isBypassOn() const { return bypassValue->load() > 0.5f; }
 
+    const int programsKnownToHost;
+    std::atomic<bool> restoredValuesToAnnounce { false };
     int preparedBlockSize = 0;
     double preparedSampleRate = 44100.0;
 

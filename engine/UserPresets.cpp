@@ -1,8 +1,5 @@
-// User presets: one XML file per preset in the presets folder, listed after the factory programs.
+// User preset files: how a typed name becomes a file name, and how a file is replaced in one step.
 #include "engine/UserPresets.h"
-#include "engine/PluginProcessor.h"
-#include "engine/StateXml.h"
-#include <algorithm>
 
 namespace
 {
@@ -24,33 +21,6 @@ namespace
                 result << c;
         }
         return result;
-    }
-
-    // Compares two paths character by character through their upper-case forms, by code point, so
-    // "apple" < "Apple2" < "banana"; paths that differ only in case fall back to an exact comparison
-    // so the order never depends on the order the folder listed them in.
-    int comparePathsIgnoringCase (const juce::String& a, const juce::String& b)
-    {
-        auto p = a.getCharPointer();
-        auto q = b.getCharPointer();
-
-        for (;;)
-        {
-            const auto c1 = juce::CharacterFunctions::toUpperCase (p.getAndAdvance());
-            const auto c2 = juce::CharacterFunctions::toUpperCase (q.getAndAdvance());
-
-            if (c1 != c2)
-                return c1 < c2 ? -1 : 1;
-            if (c1 == 0)
-                return a.compare (b);
-        }
-    }
-
-    // Built from the folder's full path, never through getChildFile, which would read a leading "~"
-    // as a home folder and so place the file somewhere else.
-    juce::File presetFileIn (const juce::File& folder, const juce::String& safeName)
-    {
-        return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + safeName + ".xml");
     }
 }
 
@@ -117,71 +87,4 @@ bool replaceFileAtomically (const juce::File& target, const std::function<bool (
     }
 
     return guard.overwriteTargetFileWithTemporary();
-}
-
-//==============================================================================
-void VelmoraFxAudioProcessor::scanUserPresets()
-{
-    userPresets.clearQuick();
-
-    // The extension is matched without regard to case on every platform, so the two deliverables
-    // and every system list the same files.
-    if (presetsFolder.isDirectory())
-        for (const auto& file : presetsFolder.findChildFiles (juce::File::findFiles, false, "*"))
-            if (file.getFileName().endsWithIgnoreCase (".xml"))
-                userPresets.add (file);
-
-    std::sort (userPresets.begin(), userPresets.end(), [] (const juce::File& a, const juce::File& b)
-               { return comparePathsIgnoringCase (a.getFullPathName(), b.getFullPathName()) < 0; });
-}
-
-bool VelmoraFxAudioProcessor::saveUserPreset (const juce::String& name)
-{
-    const auto safeName = makeSafePresetName (name);
-    if (safeName.isEmpty())
-        return false;
-
-    const auto file = presetFileIn (presetsFolder, safeName);
-    if (file.getParentDirectory() != presetsFolder || file.getFileName() != safeName + ".xml")
-        return false;
-
-    const auto xml = apvts.copyState().createXml();
-    if (xml == nullptr || ! replaceFileAtomically (file, [&xml] (juce::OutputStream& out)
-                                                   {
-                                                       xml->writeTo (out);
-                                                       return true;
-                                                   }))
-        return false;
-
-    scanUserPresets();
-
-    // The saved file itself where the file system tells names apart by case; otherwise the entry
-    // that matches it ignoring case, which is the file it replaced.
-    int position = userPresets.indexOf (file);
-    for (int i = 0; position < 0 && i < userPresets.size(); ++i)
-        if (userPresets.getReference (i).getFullPathName().equalsIgnoreCase (file.getFullPathName()))
-            position = i;
-
-    if (position >= 0)
-        currentProgram = getNumFactoryPresets() + position;
-
-    return true;
-}
-
-void VelmoraFxAudioProcessor::deleteUserPreset (int programIndex)
-{
-    const int position = programIndex - getNumFactoryPresets();
-    if ((unsigned int) position >= (unsigned int) userPresets.size())
-        return;
-
-    userPresets.getReference (position).deleteFile();
-    scanUserPresets();
-    setCurrentProgram (0);
-}
-
-bool VelmoraFxAudioProcessor::loadUserPresetFile (const juce::File& file)
-{
-    if (auto xml = statexml::parseFile (file))
-        return replaceParameterTree (*xml);
-    return false;
 }

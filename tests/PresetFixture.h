@@ -2,6 +2,7 @@
 
 #include "ProcessorFixture.h"
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vector>
 
 // Helpers for the state and preset tests: raw parameter snapshots, hand-made state blocks and a
@@ -77,6 +78,30 @@ namespace testsupport
             .getChildFile ("KIVO FX")
             .getChildFile ("Presets");
     }
+
+    // While it lives, this process cannot change the folder: its write bits are cleared, and a process
+    // running as root, which the bits do not bind, acts as the unprivileged user "nobody" meanwhile.
+    class ScopedUnwritableFolder
+    {
+    public:
+        explicit ScopedUnwritableFolder (const juce::File& f) : folder (f)
+        {
+            folder.setReadOnly (true);
+            if (asRoot)
+                EXPECT_EQ (seteuid (65534), 0);
+        }
+
+        ~ScopedUnwritableFolder()
+        {
+            if (asRoot)
+                EXPECT_EQ (seteuid (0), 0);
+            folder.setReadOnly (false);
+        }
+
+    private:
+        const juce::File folder;
+        const bool asRoot = geteuid() == 0;
+    };
 
     // Each test starts with an empty presets folder and leaves one behind, so no test sees another's
     // files. The folder must lie inside the temporary home the test program set up.

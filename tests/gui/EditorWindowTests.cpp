@@ -359,7 +359,7 @@ TEST (EditorWindow, theSavePanelTakesTheTypingAfterAMenuChoice)
         EditorWindow w;
         auto& root = w.root();
         juce::StringArray saved;
-        root.savePanel.onSave = [&saved] (const juce::String& name) { saved.add (name); return true; };
+        root.savePanel.onSave = [&saved] (const juce::String& name) { saved.add (name); return ProgramList::SaveResult { ProgramList::SaveResult::saved }; };
 
         if (juce::String (way).contains ("preset menu"))
         {

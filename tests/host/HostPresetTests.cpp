@@ -154,3 +154,39 @@ TEST (Vst3HostPrograms, RestoredStateIsWhatTheHostReadsBackWhateverItWroteBefore
         EXPECT_EQ (savedParameterValues (*plugin), saved) << "round " << round;
     }
 }
+
+// A session reload as Ardour does it: the host chooses the program it last showed, then restores the
+// saved state, both from a thread that is not the plug-in's message thread. The edit made after
+// choosing the program must survive the audio blocks that follow, in the plug-in and in the host.
+TEST (Vst3HostPrograms, AnEditAfterAProgramSurvivesAReloadThatChoosesTheProgramFirst)
+{
+    auto first = loadPlugin();
+    ASSERT_NE (first, nullptr);
+    first->setCurrentProgram (26);
+    ownParameters (*first)[37]->setValueNotifyingHost (0.33f); // Mix
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    const auto expected = savedParameterValues (*first);
+    ASSERT_NEAR (expected.at ("chain_mix"), 0.33, 1e-6);
+
+    auto second = loadPlugin();
+    ASSERT_NE (second, nullptr);
+    second->prepareToPlay (44100.0, 512);
+    second->setCurrentProgram (26);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 3; ++block)
+    {
+        buffer.clear();
+        second->processBlock (buffer, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    EXPECT_EQ (savedParameterValues (*second), expected);
+    const auto own = ownParameters (*second);
+    for (int i = 0; i < 41; ++i)
+        EXPECT_NEAR (own[i]->getValue(), normalised (i, expected.at (idAt (i))), 1e-6) << idAt (i);
+    second->releaseResources();
+}

@@ -88,7 +88,7 @@ TEST_F (EditorRoot, childrenStackInTheirOrderAndTheSavePanelCoversThemWhenShown)
 {
     std::vector<juce::Component*> expected { &root.toolbar, &root.diceButton, &root.undoButton, &root.clearButton,
                                              &root.meterPanel, &root.cutBar, &root.powerButton, &root.dotStrip,
-                                             &root.savePanel, &root.saveButton };
+                                             &root.savePanel, &root.deleteQuestion, &root.saveButton };
     for (auto& column : root.columns)
         expected.push_back (column.get());
     for (auto* c : std::initializer_list<juce::Component*> { &root.outputKnob, &root.outputLabel, &root.mixKnob, &root.mixLabel })
@@ -97,7 +97,7 @@ TEST_F (EditorRoot, childrenStackInTheirOrderAndTheSavePanelCoversThemWhenShown)
     EXPECT_EQ (root.getChildren(), juce::Array<juce::Component*> (expected.data(), (int) expected.size()));
 
     for (auto* child : expected)
-        EXPECT_EQ (child->isVisible(), child != &root.savePanel);
+        EXPECT_EQ (child->isVisible(), child != &root.savePanel && child != &root.deleteQuestion);
 
     // Hidden, the panel takes no clicks; the dot strip never does.
     const auto inColumn = [this] (juce::Component* c) { return c == root.columns[3].get() || root.columns[3]->isParentOf (c); };
@@ -269,16 +269,107 @@ TEST_F (EditorRoot, aFailedSaveLeavesTheBarAndTheProgramListAsTheyWere)
     processor.setCurrentProgram (7);
 
     // Nothing can be written into a presets folder that is a regular file.
-    processor.presetsFolder = writePreset ("blocker", "a file");
+    processor.programs.presetsFolder = writePreset ("blocker", "a file");
 
     root.saveButton.onClick();
     root.savePanel.nameEditor.setText ("Night Drive", false);
     root.savePanel.commit();
 
     EXPECT_TRUE (root.savePanel.isVisible()) << "the panel stays open with the typed name";
-    EXPECT_TRUE (root.savePanel.saveFailed);
+    EXPECT_EQ (root.savePanel.notice, "NOT SAVED - FOLDER CANNOT BE WRITTEN");
     EXPECT_EQ (barText(), shown);
     EXPECT_EQ (processor.getNumPrograms(), programs);
     EXPECT_EQ (processor.getCurrentProgram(), 7);
     EXPECT_EQ (folderContents(), juce::StringArray ({ "blocker" }));
+}
+
+TEST_F (EditorRoot, theDeleteEntryAsksFirstAndOnlyConfirmingDeletes)
+{
+    ASSERT_TRUE (processor.saveUserPreset ("keep"));
+    setNormalised (processor, "chain_mix", 0.4f);
+    const auto rack = rawValues (processor);
+    root.saveButton.onClick();
+    const auto saving = editortest::paintComponent (root);
+    root.savePanel.setVisible (false);
+
+    const auto ask = [this]
+    {
+        root.toolbar.makePresetMenuHandler() (Toolbar::deleteItemId);
+        ASSERT_TRUE (root.deleteQuestion.isVisible());
+    };
+
+    // Drawn as the save panel is: the same veil and box, over everything, taking every click.
+    ask();
+    EXPECT_EQ (root.deleteQuestion.title, "DELETE PRESET");
+    EXPECT_EQ (root.deleteQuestion.getQuestion(), "Delete 'keep'?");
+    EXPECT_EQ (root.deleteQuestion.confirmButton.getButtonText(), "DELETE");
+    EXPECT_EQ (root.getComponentAt (5, 5), &root.deleteQuestion);
+    EXPECT_EQ (root.getComponentAt (600, 400), &root.deleteQuestion);
+    const auto asked = editortest::paintComponent (root);
+    for (const auto& at : { juce::Point<int> (5, 300), juce::Point<int> (410, 195), juce::Point<int> (420, 240),
+                            juce::Point<int> (1170, 550) })
+        EXPECT_EQ (editortest::argbAt (asked, at.x, at.y), editortest::argbAt (saving, at.x, at.y)) << at.toString();
+    EXPECT_FALSE (editortest::filledWith (asked, { 432, 261, 316, 30 }, 0xffcfc7b8)) << "the question";
+
+    // CANCEL, Escape and a click outside the box leave everything as it was.
+    const std::vector<std::function<void()>> declines {
+        [this] { root.deleteQuestion.cancelButton.onClick(); },
+        [this] { root.deleteQuestion.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); },
+        [this] { root.deleteQuestion.mouseDown (editortest::mouseEvent (root.deleteQuestion, { 5.0f, 5.0f }, { 5.0f, 5.0f })); },
+    };
+    for (size_t i = 0; i < declines.size(); ++i)
+    {
+        if (i > 0)
+            ask();
+        declines[i]();
+        EXPECT_FALSE (root.deleteQuestion.isVisible()) << i;
+        EXPECT_EQ (folderContents(), juce::StringArray ("keep.xml")) << i;
+        EXPECT_EQ (processor.getCurrentProgram(), 31) << i;
+        EXPECT_EQ (rawValues (processor), rack) << i;
+    }
+
+    // DELETE: the file goes and "Floating" is loaded and shown.
+    ask();
+    root.deleteQuestion.confirmButton.onClick();
+    EXPECT_FALSE (root.deleteQuestion.isVisible());
+    EXPECT_TRUE (folderContents().isEmpty());
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (barText(), shownName (0));
+}
+
+TEST_F (EditorRoot, aDeleteThatFailsSaysSoAndLeavesTheProgramAndTheRack)
+{
+    ASSERT_TRUE (processor.saveUserPreset ("keep"));
+    setNormalised (processor, "chain_mix", 0.4f);
+    const auto rack = rawValues (processor);
+    root.toolbar.refreshPresetName();
+    const auto shown = barText();
+
+    root.toolbar.makePresetMenuHandler() (Toolbar::deleteItemId);
+    const auto asked = editortest::paintComponent (root.deleteQuestion);
+    {
+        ScopedUnwritableFolder unwritable (folder);
+        root.deleteQuestion.confirmButton.onClick();
+    }
+
+    EXPECT_TRUE (root.deleteQuestion.isVisible());
+    EXPECT_EQ (root.deleteQuestion.notice, "NOT DELETED - FOLDER CANNOT BE CHANGED");
+    EXPECT_EQ (folderContents(), juce::StringArray ("keep.xml"));
+    EXPECT_EQ (processor.getCurrentProgram(), 31);
+    EXPECT_EQ (rawValues (processor), rack);
+    root.toolbar.refreshPresetName();
+    EXPECT_EQ (barText(), shown);
+
+    // One line of pixel text between the question and the buttons; nothing else changed.
+    const auto failed = editortest::paintComponent (root.deleteQuestion);
+    juce::Image diff (juce::Image::ARGB, failed.getWidth(), failed.getHeight(), true);
+    for (int y = 0; y < failed.getHeight(); ++y)
+        for (int x = 0; x < failed.getWidth(); ++x)
+            if (failed.getPixelAt (x, y) != asked.getPixelAt (x, y))
+                diff.setPixelAt (x, y, juce::Colours::white);
+
+    const auto notice = editortest::litBounds (diff);
+    EXPECT_EQ (notice.getHeight(), 10);
+    EXPECT_GE (notice.getY(), 291);
+    EXPECT_LE (notice.getBottom(), root.deleteQuestion.confirmButton.getY());
 }

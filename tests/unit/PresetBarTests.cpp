@@ -73,6 +73,8 @@ namespace
             processor = std::make_unique<VelmoraFxAudioProcessor>();
             bar = std::make_unique<Toolbar> (lookAndFeel, *processor);
             bar->onSaveRequested = [this] { ++saveRequests; };
+            bar->onDeleteRequested = [this] (int program, const juce::String& name) { deleteRequests.add (juce::String (program) + " " + name); };
+            deleteRequests.clear();
         }
 
         // Saves user presets under these names and leaves program 0 current.
@@ -96,6 +98,7 @@ namespace
         std::unique_ptr<VelmoraFxAudioProcessor> processor;
         std::unique_ptr<Toolbar> bar;
         int saveRequests = 0;
+        juce::StringArray deleteRequests;   // "program name" of each request to delete
     };
 }
 
@@ -241,16 +244,17 @@ TEST_F (PresetBar, MenuResultsSelectSaveOrDoNothing)
     }
 }
 
-TEST_F (PresetBar, DeletingTheCurrentUserPresetSelectsTheFirstProgram)
+TEST_F (PresetBar, TheDeleteEntryAsksToDeleteTheCurrentUserPresetAndDeletesNothingItself)
 {
     addUserPresets ({ "Alpha", "Beta" });
     select (32);
     const auto handler = bar->makePresetMenuHandler();
     handler (Toolbar::deleteItemId);
 
-    EXPECT_EQ (folderContents(), juce::StringArray ("Alpha.xml"));
-    EXPECT_EQ (processor->getCurrentProgram(), 0);
-    EXPECT_EQ (shownName(), processor->getProgramName (0) + menuMark());
+    EXPECT_EQ (deleteRequests, juce::StringArray ("32 Beta"));
+    EXPECT_EQ (folderContents(), juce::StringArray ({ "Alpha.xml", "Beta.xml" }));
+    EXPECT_EQ (processor->getCurrentProgram(), 32);
+    EXPECT_EQ (shownName(), nameWithMark (32));
 }
 
 TEST_F (PresetBar, DeleteDoesNothingOnceAnotherProgramIsCurrent)
@@ -279,6 +283,7 @@ TEST_F (PresetBar, DeleteDoesNothingOnceAnotherProgramIsCurrent)
         const auto filesBefore = folderContents();
 
         handler (Toolbar::deleteItemId);
+        EXPECT_TRUE (deleteRequests.isEmpty()) << i;
         EXPECT_EQ (folderContents(), filesBefore) << i;
         EXPECT_TRUE (folderContents().contains ("Beta.xml")) << i;
         EXPECT_EQ (processor->getCurrentProgram(), programBefore) << i;
@@ -301,6 +306,7 @@ TEST_F (PresetBar, HandlerDoesNothingOnceTheBarIsGone)
         EXPECT_EQ (processor->getCurrentProgram(), 31) << result;
         EXPECT_EQ (folderContents(), juce::StringArray ("Alpha.xml")) << result;
         EXPECT_EQ (saveRequests, 0) << result;
+        EXPECT_TRUE (deleteRequests.isEmpty()) << result;
     }
 }
 
@@ -330,7 +336,7 @@ namespace
             panel.onSave = [this] (const juce::String& name)
             {
                 saved.add (name);
-                return true;
+                return ProgramList::SaveResult { ProgramList::SaveResult::saved };
             };
         }
 
@@ -340,6 +346,10 @@ namespace
         void saveThrough (VelmoraFxAudioProcessor& processor)
         {
             panel.onSave = [&processor] (const juce::String& name) { return processor.saveUserPreset (name); };
+            panel.findPresetReplacedBy = [&processor] (const juce::String& name)
+            {
+                return processor.programs.getPresetReplacedBy (name);
+            };
         }
 
         VelmoraLookAndFeel lookAndFeel;
@@ -441,19 +451,20 @@ TEST_F (SavePanel, AFailedSaveKeepsThePanelOpenWithANotice)
 
     // A refused name, and a presets folder that is a regular file so nothing can be written in it.
     const auto blocker = writePreset ("blocker", "a file");
-    const std::vector<std::pair<juce::String, juce::File>> failures { { "CON", processor.presetsFolder },
-                                                                      { "...", processor.presetsFolder },
-                                                                      { "New Name", blocker } };
-    for (const auto& [typed, presetsFolder] : failures)
+    struct Failure { juce::String typed; juce::File presetsFolder; juce::String notice; };
+    const Failure failures[] { { "CON", processor.programs.presetsFolder, "NOT SAVED - TRY ANOTHER NAME" },
+                               { "...", processor.programs.presetsFolder, "NOT SAVED - TRY ANOTHER NAME" },
+                               { "New Name", blocker, "NOT SAVED - FOLDER CANNOT BE WRITTEN" } };
+    for (const auto& [typed, presetsFolder, notice] : failures)
     {
-        processor.presetsFolder = presetsFolder;
+        processor.programs.presetsFolder = presetsFolder;
         panel.show ("Kept");
         panel.nameEditor.setText (typed, false);
         const auto unsaved = editortest::paintComponent (panel);
         panel.saveButton.onClick();
 
         EXPECT_TRUE (panel.isVisible()) << typed;
-        EXPECT_TRUE (panel.saveFailed) << typed;
+        EXPECT_EQ (panel.notice, notice) << typed;
         EXPECT_EQ (panel.nameEditor.getText(), typed);
         EXPECT_EQ (processor.getNumPrograms(), 32) << typed;
         EXPECT_EQ (processor.getProgramName (31), "Kept");
@@ -479,14 +490,73 @@ TEST_F (SavePanel, AFailedSaveKeepsThePanelOpenWithANotice)
 
     // The next showing starts without the notice.
     panel.show ("Kept");
-    EXPECT_FALSE (panel.saveFailed);
+    EXPECT_TRUE (panel.notice.isEmpty());
     EXPECT_TRUE (editortest::samePixels (editortest::paintComponent (panel), before));
 
     // A save that works closes the panel and the new preset is current.
-    processor.presetsFolder = folder;
+    processor.programs.presetsFolder = folder;
     panel.nameEditor.setText ("  Fresh ", false);
     panel.nameEditor.onReturnKey();
     EXPECT_FALSE (panel.isVisible());
     EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), "Fresh");
     EXPECT_EQ (folderContents(), juce::StringArray ({ "Fresh.xml", "Kept.xml", "blocker" }));
+}
+
+TEST_F (SavePanel, TheNameOfAnotherPresetAsksBeforeItsFileIsReplaced)
+{
+    writePreset ("Lead.xml", "old");
+    VelmoraFxAudioProcessor processor;
+    processor.setCurrentProgram (4);
+    saveThrough (processor);
+
+    panel.show ("Daisy Petals");
+    panel.nameEditor.setText ("Lead?", false);
+    const auto naming = editortest::paintComponent (panel);
+    panel.saveButton.onClick();
+
+    // Asked with the name as it will be saved; nothing written yet.
+    ASSERT_TRUE (panel.replaceQuestion.isVisible());
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_EQ (panel.replaceQuestion.title, "REPLACE PRESET");
+    EXPECT_EQ (panel.replaceQuestion.getQuestion(), "Replace 'Lead'?");
+    EXPECT_EQ (panel.replaceQuestion.confirmButton.getButtonText(), "REPLACE");
+    EXPECT_EQ (folder.getChildFile ("Lead.xml").loadFileAsString(), "old");
+
+    // Drawn in the save panel's own box, over its name field, under the one veil it already has.
+    const auto asked = editortest::paintComponent (panel);
+    EXPECT_EQ (editortest::argbAt (asked, 5, 5), editortest::argbAt (naming, 5, 5)) << "veil";
+    EXPECT_EQ (editortest::argbAt (asked, 420, 240), 0xffcfc7b8u) << "box face";
+    EXPECT_EQ (editortest::argbAt (asked, 410, 195), 0xff463c32u) << "box outline";
+    EXPECT_EQ (editortest::argbAt (naming, 440, 264), 0xffe3ddd1u) << "the name field, before";
+    EXPECT_EQ (editortest::argbAt (asked, 440, 264), 0xffcfc7b8u) << "covered by the question";
+    EXPECT_FALSE (editortest::filledWith (asked, { 432, 261, 316, 30 }, 0xffcfc7b8)) << "the question is written there";
+    EXPECT_EQ (panel.replaceQuestion.cancelButton.getBounds(), panel.cancelButton.getBounds());
+    EXPECT_EQ (panel.replaceQuestion.confirmButton.getBounds(), panel.saveButton.getBounds());
+
+    // Declined: back to the typed name, nothing written.
+    panel.replaceQuestion.cancelButton.onClick();
+    EXPECT_FALSE (panel.replaceQuestion.isVisible());
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_EQ (panel.nameEditor.getText(), "Lead?");
+    EXPECT_EQ (folder.getChildFile ("Lead.xml").loadFileAsString(), "old");
+    EXPECT_EQ (processor.getCurrentProgram(), 4);
+
+    // Confirmed: replaced, the panel closes, the preset is current.
+    panel.nameEditor.onReturnKey();
+    ASSERT_TRUE (panel.replaceQuestion.isVisible());
+    panel.replaceQuestion.confirmButton.onClick();
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_TRUE (folder.getChildFile ("Lead.xml").loadFileAsString().contains ("<PARAMS>"));
+    EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), "Lead");
+    EXPECT_EQ (folderContents(), juce::StringArray ("Lead.xml"));
+
+    // The current preset under its own name is replaced at once, and a new name asks nothing.
+    for (const auto* typed : { "Lead", "Fresh" })
+    {
+        panel.show (typed);
+        panel.saveButton.onClick();
+        EXPECT_FALSE (panel.replaceQuestion.isVisible()) << typed;
+        EXPECT_FALSE (panel.isVisible()) << typed;
+    }
+    EXPECT_EQ (folderContents(), juce::StringArray ({ "Fresh.xml", "Lead.xml" }));
 }

@@ -27,10 +27,10 @@ namespace
 TEST_F (UserPresets, TheFolderIsUnderTheUserApplicationDataFolder)
 {
     VelmoraFxAudioProcessor p;
-    EXPECT_EQ (p.presetsFolder, folder);
-    EXPECT_EQ (p.presetsFolder.getFileName(), "Presets");
-    EXPECT_EQ (p.presetsFolder.getParentDirectory().getFileName(), "KIVO FX");
-    EXPECT_TRUE (p.presetsFolder.getFullPathName().contains ("/.config/")) << p.presetsFolder.getFullPathName();
+    EXPECT_EQ (p.programs.presetsFolder, folder);
+    EXPECT_EQ (p.programs.presetsFolder.getFileName(), "Presets");
+    EXPECT_EQ (p.programs.presetsFolder.getParentDirectory().getFileName(), "KIVO FX");
+    EXPECT_TRUE (p.programs.presetsFolder.getFullPathName().contains ("/.config/")) << p.programs.presetsFolder.getFullPathName();
 
     // A missing folder is created, with its parents, by the constructor.
     folder.getParentDirectory().deleteRecursively();
@@ -252,7 +252,8 @@ TEST_F (UserPresets, DeleteRemovesOnlyAUserPresetAndLoadsFloating)
     EXPECT_EQ (raw (p, "mod0_type"), 4.0f);
     EXPECT_EQ (raw (p, "bypass"), 0.0f);
 
-    // Write-protected, or already gone: still removed from the list, still back on "Floating".
+    // A write-protected file in a folder that can be changed, or a file already gone: removed from the
+    // list, back on "Floating".
     folder.getChildFile ("One.xml").setReadOnly (true);
     p.setCurrentProgram (31);
     p.deleteUserPreset (31);
@@ -310,7 +311,7 @@ TEST_F (UserPresets, AWriteThatFailsReportsItAndChangesNothing)
     const auto blocker = writePreset ("blocker", "a file, not a folder");
     for (const auto& unwritable : { blocker, blocker.getChildFile ("Presets") })
     {
-        p.presetsFolder = unwritable;
+        p.programs.presetsFolder = unwritable;
         EXPECT_FALSE (p.saveUserPreset ("New")) << unwritable.getFullPathName();
         EXPECT_EQ (programNames (p), juce::StringArray ("Kept"));
         EXPECT_EQ (p.getCurrentProgram(), 31);
@@ -325,4 +326,69 @@ TEST (PresetNames, ReservedDeviceNamesAreFoundWhateverFollowsThem)
         EXPECT_TRUE (isReservedDeviceName (name)) << name;
     for (const auto* name : { "CONSOLE", "icon", "COM", "COM10", "LPT", "xCON", "NULL.xml", "" })
         EXPECT_FALSE (isReservedDeviceName (name)) << name;
+}
+
+TEST_F (UserPresets, ADeleteThatFailsSaysSoAndChangesNothing)
+{
+    VelmoraFxAudioProcessor p;
+    ASSERT_TRUE (p.saveUserPreset ("keep"));
+    setNormalised (p, "chain_mix", 0.4f);
+    const auto before = rawValues (p);
+
+    {
+        ScopedUnwritableFolder unwritable (folder);
+        EXPECT_FALSE (p.deleteUserPreset (31));
+    }
+
+    EXPECT_EQ (folderContents(), juce::StringArray ("keep.xml"));
+    EXPECT_EQ (p.getNumPrograms(), 32);
+    EXPECT_EQ (p.getCurrentProgram(), 31);
+    EXPECT_EQ (rawValues (p), before);
+
+    // Once the folder can be changed again the same delete goes through.
+    EXPECT_TRUE (p.deleteUserPreset (31));
+    EXPECT_TRUE (folderContents().isEmpty());
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+}
+
+TEST_F (UserPresets, AFailedSaveSaysWhetherTheNameOrTheFolderStoppedIt)
+{
+    VelmoraFxAudioProcessor p;
+    folder.getChildFile ("Taken.xml").createDirectory();
+    const auto blocker = writePreset ("blocker", "a file, not a folder");
+
+    struct Case { const char* typed; ProgramList::SaveResult::Kind kind; };
+    for (const auto& c : { Case { "CON", ProgramList::SaveResult::nameRefused },
+                           Case { "???", ProgramList::SaveResult::nameRefused },
+                           Case { "Taken", ProgramList::SaveResult::nameRefused } })
+        EXPECT_EQ (p.saveUserPreset (c.typed).kind, c.kind) << c.typed;
+
+    {
+        ScopedUnwritableFolder unwritable (folder);
+        EXPECT_EQ (p.saveUserPreset ("Fresh").kind, ProgramList::SaveResult::folderUnwritable);
+    }
+
+    p.programs.presetsFolder = blocker;
+    EXPECT_EQ (p.saveUserPreset ("Fresh").kind, ProgramList::SaveResult::folderUnwritable);
+    EXPECT_EQ (folderContents(), juce::StringArray ({ "Taken.xml", "blocker" }));
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+}
+
+TEST_F (UserPresets, ASaveNamesTheOtherPresetItWouldReplace)
+{
+    writePreset ("Lead.xml", paramsFile ("PARAMS", ""));
+    writePreset ("ab.xml", paramsFile ("PARAMS", ""));
+    VelmoraFxAudioProcessor p;
+
+    // On a factory program every existing file is another preset's; the name is the cleaned one.
+    struct Case { const char* typed; const char* replaced; };
+    for (const auto& c : { Case { "Lead", "Lead" }, Case { "Lead?", "Lead" }, Case { "  Lead ", "Lead" },
+                           Case { "a/b", "ab" }, Case { "Fresh", "" }, Case { "CON", "" }, Case { "???", "" } })
+        EXPECT_EQ (p.programs.getPresetReplacedBy (c.typed), c.replaced) << c.typed;
+
+    // The current user preset's own file is replaced without a question.
+    p.setCurrentProgram (32);
+    ASSERT_EQ (p.getProgramName (32), "Lead");
+    EXPECT_EQ (p.programs.getPresetReplacedBy ("Lead?"), "");
+    EXPECT_EQ (p.programs.getPresetReplacedBy ("ab"), "ab");
 }
