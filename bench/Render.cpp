@@ -73,6 +73,9 @@ namespace
 
     bool exactForms = false;
 
+    // The seed every Tape's hiss starts from in a render.
+    constexpr juce::int64 renderHissSeed = 0x6b69766f;
+
     // Switches every module with a fast form to its exact reference form.
     void useExactForms (VelmoraFxAudioProcessor& processor)
     {
@@ -94,6 +97,8 @@ namespace
         processor.prepareToPlay (c.sampleRate, preparedBlock);
         if (exactForms)
             useExactForms (processor);
+        // Every Tape plays the hiss from one seed, so a case renders the same on every run.
+        processor.chain.setTapeHissSeed (renderHissSeed);
 
         const auto total = (juce::int64) (c.seconds * c.sampleRate);
         std::vector<float> out;

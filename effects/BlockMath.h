@@ -265,9 +265,10 @@ namespace blockmath
 
     //==== Random numbers =================================================================
     // juce::Random's generator and nextFloat, written inline: the same sequence from the same seed.
+    // Seeded at random when built, as a default-constructed juce::Random is.
     struct InlineRandom
     {
-        juce::int64 seed = 1;
+        juce::int64 seed = juce::Random().getSeed();
 
         void setSeed (juce::int64 newSeed) { seed = newSeed; }
 

@@ -41,8 +41,6 @@ void Tape::reset()
         envelope[c] = 0.0f;
     }
     wowPhase = flutterPhase = 0.0f;
-    // The hiss restarts from one seed, so a passage renders the same every time it is played.
-    hiss.setSeed (0x6b69766f);
 }
 
 void Tape::updateFilters()

@@ -23,6 +23,10 @@ public:
     // coefficients depend on the sample rate only and are built once in prepare.
     void updateFilters();
 
+    // The hiss generator is seeded at random when the Tape is built, and neither prepare nor reset
+    // touches it; a render or test that needs the same hiss every time sets a seed here.
+    void setHissSeed (juce::int64 seed) { hiss.setSeed (seed); }
+
     double sampleRate = 44100.0;
     bool exactMath = false; // the reference form, for comparison
     int numChannels = 2;

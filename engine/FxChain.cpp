@@ -90,6 +90,12 @@ void FxChain::prepare (double newSampleRate, int maximumBlockSize, int newNumCha
     highCutHz.reset (sampleRate, 0.03);
 }
 
+void FxChain::setTapeHissSeed (juce::int64 seed)
+{
+    for (auto& slot : slots)
+        slot.tape.setHissSeed (seed);
+}
+
 void FxChain::process (juce::AudioBuffer<float>& buffer)
 {
     const int channels = juce::jmin (buffer.getNumChannels(), numChannels);

@@ -35,6 +35,9 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize, int newNumChannels);
     void process (juce::AudioBuffer<float>& buffer);
 
+    // Seeds every slot's Tape hiss, for renders that must come out the same every time.
+    void setTapeHissSeed (juce::int64 seed);
+
     EffectSlot slots[numSlots];
     LookaheadLimiter limiter;
     smoothing::Linear outputGain { 1.0f };

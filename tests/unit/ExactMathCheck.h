@@ -65,6 +65,7 @@ namespace exactmathcheck
         for (int exact = 0; exact < 2; ++exact)
         {
             auto slot = slotcontrols::preparedSlot (type, module, knobs, sampleRate);
+            slot->tape.setHissSeed (1); // both forms play the same hiss
             auto& instance = (*slot).*module;
             instance.exactMath = exact == 1;
             testsupport::processInBlocks (instance, outputs[exact], 512);

@@ -167,6 +167,58 @@ TEST (Tape, HissRisesWithTheEnvelope)
     }
 }
 
+namespace
+{
+    // A quarter second of silence through a fully wet tape: its hiss alone.
+    juce::AudioBuffer<float> hissOf (Tape& tape)
+    {
+        auto buffer = constantBuffer ((int) (0.25 * rate), 0.0f);
+        run (tape, buffer);
+        return buffer;
+    }
+
+    // Correlation of two renders' left channels.
+    double correlation (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        double cross = 0.0, aa = 0.0, bb = 0.0;
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            const double x = a.getSample (0, i), y = b.getSample (0, i);
+            cross += x * y;
+            aa += x * x;
+            bb += y * y;
+        }
+        return cross / std::sqrt (aa * bb);
+    }
+}
+
+// The hiss generator is seeded at random when a Tape is built and left alone by prepare and reset:
+// two Tapes hiss differently, and a reset does not replay the hiss. A seed set through the hook gives
+// the same hiss every time.
+TEST (Tape, HissIsSeededAtRandomWhenBuiltAndRepeatsOnlyFromASetSeed)
+{
+    Tape first, second;
+    setUp (first, 0.4f, 0.6f);
+    setUp (second, 0.4f, 0.6f);
+    EXPECT_LT (std::abs (correlation (hissOf (first), hissOf (second))), 0.1);
+
+    first.reset();
+    const auto afterOneReset = hissOf (first);
+    first.reset();
+    EXPECT_LT (std::abs (correlation (afterOneReset, hissOf (first))), 0.1);
+
+    for (auto* tape : { &first, &second })
+    {
+        tape->reset();
+        tape->setHissSeed (99);
+    }
+    const auto seeded = hissOf (first);
+    EXPECT_TRUE (identical (seeded, hissOf (second)));
+    first.reset();
+    first.setHissSeed (99);
+    EXPECT_TRUE (identical (seeded, hissOf (first)));
+}
+
 TEST (Tape, GateAtThresholdPassesTheBlockAndHoldsTheDelayLine)
 {
     Tape tape;
