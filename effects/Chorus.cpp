@@ -1,6 +1,6 @@
 #include "effects/Chorus.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 const Chorus::Voicing Chorus::voicings[4] = {
     { 0.513f, 0.513f, 2.7f, 5.2f, 1.0f, 0.0f },
@@ -48,7 +48,7 @@ void Chorus::sweepDelays (const Sweep& sweep, int n, int numSamples)
         {
             for (int i = 0; i < numSamples; ++i)
                 arguments[i] = offset + phases[voice][i];
-            blockmath::sinOf (arguments, sines[voice], numSamples);
+            dsp::sinOf (arguments, sines[voice], numSamples);
         }
 
         for (int i = 0; i < numSamples; ++i)

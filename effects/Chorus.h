@@ -1,8 +1,11 @@
 #pragma once
 
-#include "effects/BlockMath.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Approximations.h"
+#include "effects/dsp/Filters.h"
 #include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
 
 // Modulated-delay chorus: each channel is delayed by a few milliseconds swept by a blend of two
 // sines, low-passed at 9 kHz and crossfaded with the dry signal. The second channel runs the
@@ -46,7 +49,7 @@ private:
     void sweepDelays (const Sweep& sweep, int n, int numSamples);
 
     template <int numVoiced>
-    void runChannels (const moduledsp::StereoPointers& channels, int offset, int numSamples, float b);
+    void runChannels (const dsp::StereoPointers& channels, int offset, int numSamples, float b);
 
     std::vector<float> rings[2];
     int ringSize = 8192;
@@ -61,5 +64,5 @@ private:
     std::vector<float> mixValues;
 
 public:
-    moduledsp::Smoother mix { 0.0f };
+    dsp::Smoother mix { 0.0f };
 };

@@ -1,7 +1,6 @@
 #include "effects/DelaySlot.h"
 
-using namespace moduledsp;
-using namespace blockmath;
+using namespace dsp;
 
 void DelaySlot::prepare (const juce::dsp::ProcessSpec& spec)
 {

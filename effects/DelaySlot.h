@@ -1,8 +1,10 @@
 #pragma once
 
 #include "effects/IEffect.h"
-#include "effects/BlockMath.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
 
 // Feedback echo with a low-pass inside the loop, so that every repeat is darker than the one before.
 // The dry signal always passes at full level; the mix sets how much echo is added.
@@ -38,17 +40,17 @@ private:
 
     template <int numLoopChannels>
     void runLoop (float* const* channels, int firstChannel, int numSamples, Tap tap,
-                  const blockmath::TptCoefficients& k);
+                  const dsp::TptCoefficients& k);
 
     // Ring of ringLength samples per channel: a maximum delay of ringLength - 1.
     juce::AudioBuffer<float> rings;
     int ringLength = 4;
     std::vector<int> writePositions;
-    std::vector<blockmath::TptState> loopFilters;
-    blockmath::TptDesign loopFilterDesign;
+    std::vector<dsp::TptState> loopFilters;
+    dsp::TptDesign loopFilterDesign;
 
 public:
-    moduledsp::Smoother mix { 0.0f };
+    dsp::Smoother mix { 0.0f };
 
 private:
     std::vector<float> mixValues;

@@ -1,7 +1,6 @@
 #include "effects/Digital.h"
 
-using namespace moduledsp;
-using namespace blockmath;
+using namespace dsp;
 
 void Digital::prepare (const juce::dsp::ProcessSpec& spec)
 {

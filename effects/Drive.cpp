@@ -1,7 +1,6 @@
 #include "effects/Drive.h"
 
-using namespace moduledsp;
-using namespace blockmath;
+using namespace dsp;
 
 const Drive::Voicing Drive::voicings[5] = {
     { 0.7f,  0.06f, 1.0f, 1.0f, 1.0f,  0.92f, 30.0f, 11000.0f, 2.0f, Curve::biasedTanh },
@@ -84,16 +83,6 @@ void Drive::computeGains (const Voicing& v, int length)
         mixes[(size_t) i] = mix.getNextValue();
 }
 
-namespace
-{
-    // moduledsp::onePoleLowPass, one channel per lane.
-    Lanes onePoleLowPassLanes (Lanes& state, Lanes x, float a)
-    {
-        state = (x - state) * (1.0f - a) + state;
-        return state;
-    }
-}
-
 void Drive::driveChunk (const BlockSettings& settings, const StereoPointers& channels, int n, int length)
 {
     Lanes toneLowState { toneState[0], toneState[1], 0.0f, 0.0f };
@@ -101,9 +90,9 @@ void Drive::driveChunk (const BlockSettings& settings, const StereoPointers& cha
     for (int i = 0; i < length; ++i)
     {
         const Lanes x = stereoLanes (channels[0], channels[1], n > 1, i);
-        const Lanes toneLow = onePoleLowPassLanes (toneLowState, x, settings.aTone);
+        const Lanes toneLow = onePoleLowPass (toneLowState, x, settings.aTone);
         Lanes s = (x - toneLow) * settings.highGain + toneLow * settings.lowGain;
-        s -= onePoleLowPassLanes (lowCutState, s, settings.aLow);
+        s -= onePoleLowPass (lowCutState, s, settings.aLow);
         s *= gains[(size_t) i];
         driven[0][(size_t) i] = s[0];
         driven[1][(size_t) i] = s[1];
@@ -117,31 +106,25 @@ void Drive::driveChunk (const BlockSettings& settings, const StereoPointers& cha
 
 void Drive::finishChunk (const BlockSettings& settings, const StereoPointers& channels, int n, int length)
 {
-    // The DC blocker is moduledsp::DcBlocker's step, one channel per lane.
-    Lanes dcInput { dcState[0].x1, dcState[1].x1, 0.0f, 0.0f };
-    Lanes dcOutput { dcState[0].y1, dcState[1].y1, 0.0f, 0.0f };
+    auto dc = gatherLanes (dcState);
     Lanes top { topState[0], topState[1], 0.0f, 0.0f };
     float* const x0 = channels[0];
     float* const x1 = channels[1];
     for (int i = 0; i < length; ++i)
     {
         const Lanes shaped = stereoLanes (driven[0].data(), driven[1].data(), n > 1, i) - settings.offset;
-        const Lanes z = shaped - dcInput + 0.995f * dcOutput;
-        dcInput = shaped;
-        dcOutput = z;
+        const Lanes z = dc.process (shaped);
 
         const float m = mixes[(size_t) i];
         const Lanes dry = stereoLanes (x0, x1, n > 1, i);
-        const Lanes out = onePoleLowPassLanes (top, z, settings.aTop) * m / levelDivisors[(size_t) i] + (1.0f - m) * dry;
+        const Lanes out = onePoleLowPass (top, z, settings.aTop) * m / levelDivisors[(size_t) i] + (1.0f - m) * dry;
         x0[i] = out[0];
         if (n > 1)
             x1[i] = out[1];
     }
+    scatterLanes (dc, dcState, n);
     for (int c = 0; c < n; ++c)
-    {
-        dcState[c] = { dcInput[c], dcOutput[c] };
         topState[c] = top[c];
-    }
 }
 
 void Drive::process (juce::AudioBuffer<float>& buffer)

@@ -1,7 +1,6 @@
 #include "effects/EQ.h"
 
-using namespace moduledsp;
-using namespace blockmath;
+using namespace dsp;
 
 const EQ::Voicing EQ::voicings[5] = {
     { 320.0f, 3200.0f, 1500.0f, 1.0f,  1.3f },

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "effects/IEffect.h"
-#include "effects/BlockMath.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
 
 // Voicing equaliser for lo-fi colours: a high-pass and a low-pass band-limit the signal, then a
 // band-pass of the band-limited signal is added back with a signed gain as a presence peak or dip.
@@ -32,13 +34,13 @@ private:
     // The filter states of one channel.
     struct ChannelFilters
     {
-        blockmath::TptState highPass, lowPass, band;
+        dsp::TptState highPass, lowPass, band;
     };
 
     // The block's coefficients of the three filters.
     struct Coefficients
     {
-        blockmath::TptCoefficients highPass, lowPass, band;
+        dsp::TptCoefficients highPass, lowPass, band;
     };
 
     static const Voicing voicings[5];
@@ -50,10 +52,10 @@ private:
     template <int numFiltered>
     void runFilters (float* const* channels, int firstChannel, int numSamples, const Coefficients& k, float bandGain);
 
-    blockmath::TptDesign highPassDesign, lowPassDesign, bandDesign;
+    dsp::TptDesign highPassDesign, lowPassDesign, bandDesign;
     std::vector<ChannelFilters> filters;
     std::vector<float> mixValues;
 
 public:
-    moduledsp::Smoother mix { 0.0f };
+    dsp::Smoother mix { 0.0f };
 };

@@ -1,9 +1,7 @@
 #include "effects/Exciter.h"
-#include "effects/FastMath.h"
-#include "effects/LowLatencyMath.h"
+#include "effects/dsp/Approximations.h"
 
-using namespace moduledsp;
-using namespace blockmath;
+using namespace dsp;
 
 void Exciter::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -97,5 +95,5 @@ void Exciter::process (juce::AudioBuffer<float>& buffer)
     if (exactMath)
         runChannels<ExactMath> (channels, n, numSamples, highPass, lowPass);
     else
-        runChannels<lowlatency::Math> (channels, n, numSamples, highPass, lowPass);
+        runChannels<dsp::LowLatencyMath> (channels, n, numSamples, highPass, lowPass);
 }

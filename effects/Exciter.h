@@ -1,8 +1,10 @@
 #pragma once
 
 #include "effects/IEffect.h"
-#include "effects/BlockMath.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
 
 // Adds synthetic upper harmonics: the highs above a tunable corner drive a rectifier, a soft clipper or
 // both; the new partials are high-passed at the same corner, low-passed near the top of the band and
@@ -27,26 +29,26 @@ private:
     // The filter states of one channel.
     struct ChannelFilters
     {
-        blockmath::TptState inputHighPass, harmonicHighPass, outputLowPass;
+        dsp::TptState inputHighPass, harmonicHighPass, outputLowPass;
     };
 
     template <typename Math>
     static float generate (int style, float h, float drive);
 
     template <typename Math, int numExcited>
-    void run (float* const* channels, int firstChannel, int numSamples, const blockmath::TptCoefficients& highPass,
-              const blockmath::TptCoefficients& lowPass);
+    void run (float* const* channels, int firstChannel, int numSamples, const dsp::TptCoefficients& highPass,
+              const dsp::TptCoefficients& lowPass);
 
     template <typename Math>
-    void runChannels (float* const* channels, int n, int numSamples, const blockmath::TptCoefficients& highPass,
-                      const blockmath::TptCoefficients& lowPass);
+    void runChannels (float* const* channels, int n, int numSamples, const dsp::TptCoefficients& highPass,
+                      const dsp::TptCoefficients& lowPass);
 
-    blockmath::TptDesign highPassDesign, lowPassDesign;
+    dsp::TptDesign highPassDesign, lowPassDesign;
     std::vector<ChannelFilters> filters;
     std::vector<float> driveValues, gainValues;
 
 public:
-    moduledsp::Smoother amount { 0.0f };
-    moduledsp::Smoother frequencyHz { 4000.0f };
-    moduledsp::Smoother drive { 2.0f };
+    dsp::Smoother amount { 0.0f };
+    dsp::Smoother frequencyHz { 4000.0f };
+    dsp::Smoother drive { 2.0f };
 };

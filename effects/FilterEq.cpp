@@ -1,9 +1,9 @@
 #include "effects/FilterEq.h"
-#include "effects/LowLatencyMath.h"
-#include "effects/FastMath.h"
-#include "effects/BlockMath.h"
+#include "effects/dsp/Approximations.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 void FilterEq::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -186,7 +186,7 @@ void FilterEq::process (juce::AudioBuffer<float>& buffer)
     if (exactMath)
         run<ExactMath> (buffer.getArrayOfWritePointers(), n, mode, numSamples);
     else
-        run<lowlatency::Math> (buffer.getArrayOfWritePointers(), n, mode, numSamples);
+        run<dsp::LowLatencyMath> (buffer.getArrayOfWritePointers(), n, mode, numSamples);
 
     for (int c = 0; c < n; ++c)
     {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
 
 // Resonant state-variable filter with a drive stage in front and a soft-clipped band integrator.
 // Modes: low-pass, band-pass, high-pass, notch, and a low-pass whose corner follows the envelope.
@@ -22,7 +25,7 @@ public:
     int style = 0;
     float resonance = 0.2f;
     float drive = 0.0f;
-    moduledsp::Smoother cutoffHz { 12000.0f };
+    dsp::Smoother cutoffHz { 12000.0f };
 
 private:
     enum Mode { lowPass = 0, bandPass, highPass, notch, sweep };

@@ -1,9 +1,10 @@
 #include "effects/Galaxy.h"
-#include "effects/FastMath.h"
-#include "effects/InlineDsp.h"
-#include "effects/BlockMath.h"
+#include "effects/dsp/Approximations.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Blocks.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 const Galaxy::StyleRow Galaxy::styles[5] = {
     { { false, false, true }, 0.0f },   // Single

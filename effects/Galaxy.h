@@ -1,7 +1,10 @@
 #pragma once
 
 #include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
 #include "effects/ReverbTank.h"
 
 // Multi-tap echo: up to three taps at a third, two thirds and the whole of the delay time, wandering
@@ -57,14 +60,14 @@ private:
     float highPassState[2] {};
     float lfoPhase[2] {};
     float bLow = 0.0f, bHigh = 0.0f;
-    moduledsp::ReverbTank reverb;
+    dsp::ReverbTank reverb;
     juce::AudioBuffer<float> wetBuffer;
     juce::AudioBuffer<float> reverbBuffer;
 
 public:
-    moduledsp::Smoother timeMs { 300.0f };
-    moduledsp::Smoother mix { 0.0f };
-    moduledsp::Smoother feedback { 0.0f };
+    dsp::Smoother timeMs { 300.0f };
+    dsp::Smoother mix { 0.0f };
+    dsp::Smoother feedback { 0.0f };
 
 private:
     std::vector<float> mixValues;

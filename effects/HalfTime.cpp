@@ -1,6 +1,6 @@
 #include "effects/HalfTime.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 HalfTime::Timing HalfTime::timingOf (int style)
 {

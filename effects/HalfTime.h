@@ -1,7 +1,10 @@
 #pragma once
 
 #include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
 #include <cstdint>
 #include <limits>
 

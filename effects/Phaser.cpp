@@ -1,6 +1,6 @@
 #include "effects/Phaser.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 void Phaser::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -44,13 +44,13 @@ void Phaser::sweepCoefficients (int n, int numSamples, float phaseIncrement)
         const float offset = c == 1 ? juce::MathConstants<float>::halfPi : 0.0f;
         for (int i = 0; i < numSamples; ++i)
             a[i] = offset + phases[i];
-        blockmath::sinOf (a, b, numSamples);
+        dsp::sinOf (a, b, numSamples);
         for (int i = 0; i < numSamples; ++i)
             a[i] = 0.5f * b[i] + 0.5f;
-        blockmath::powOf (sweepBase, a, b, numSamples);
+        dsp::powOf (sweepBase, a, b, numSamples);
         for (int i = 0; i < numSamples; ++i)
             a[i] = limitCutoff (220.0f * b[i], sampleRate) * piOverRate;
-        blockmath::tanOf (a, b, numSamples);
+        dsp::tanOf (a, b, numSamples);
         for (int i = 0; i < numSamples; ++i)
             coefficients[c][i] = (b[i] - 1.0f) / (b[i] + 1.0f);
     }

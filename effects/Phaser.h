@@ -1,8 +1,11 @@
 #pragma once
 
-#include "effects/BlockMath.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Approximations.h"
+#include "effects/dsp/Filters.h"
 #include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
 
 // Classic phaser: a chain of first-order all-pass stages per channel whose corner a free-running
 // sine sweeps exponentially between 220 and 2300 Hz, with feedback from the chain's output and a
@@ -39,9 +42,9 @@ private:
     void sweepCoefficients (int n, int numSamples, float increment);
 
     template <int numChained>
-    void runChains (const moduledsp::StereoPointers& channels, int offset, int numSamples, int stages);
+    void runChains (const dsp::StereoPointers& channels, int offset, int numSamples, int stages);
     template <int stages, int numChained>
-    void runStages (const moduledsp::StereoPointers& channels, int offset, int numSamples);
+    void runStages (const dsp::StereoPointers& channels, int offset, int numSamples);
 
     float allpassState[2][maxStages] {};
     float feedbackState[2] {};

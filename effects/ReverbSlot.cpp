@@ -1,8 +1,9 @@
 #include "effects/ReverbSlot.h"
-#include "effects/FastMath.h"
-#include "effects/BlockMath.h"
+#include "effects/dsp/Approximations.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 namespace
 {
@@ -53,10 +54,8 @@ void ReverbSlot::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = spec.sampleRate;
     numChannels = (int) spec.numChannels;
     reverb.prepare (sampleRate);
-    highPass.prepare (sampleRate);
-    highPass.setType (TptFilter::Type::highpass);
-    lowPass.prepare (sampleRate);
-    lowPass.setType (TptFilter::Type::lowpass);
+    highPass.prepare (sampleRate, TptFilter::Type::highpass);
+    lowPass.prepare (sampleRate, TptFilter::Type::lowpass);
     preDelayLine.prepare ((int) std::floor (0.2 * sampleRate));
     modulationLine.prepare (4 + (int) std::floor (0.05 * sampleRate));
 
@@ -179,6 +178,7 @@ void ReverbSlot::process (juce::AudioBuffer<float>& buffer)
 
     float* const* wet = wetBuffer.getArrayOfWritePointers();
     highPass.process (buffer.getArrayOfReadPointers(), wet, n, numSamples);
+    highPass.snapStatesToZero();
     runPreDelay (n, numSamples);
 
     const bool spring = style == springStyle;
@@ -190,6 +190,7 @@ void ReverbSlot::process (juce::AudioBuffer<float>& buffer)
     if (spring)
     {
         lowPass.process (wet, wet, n, numSamples);
+        lowPass.snapStatesToZero();
         softClip (n, numSamples);
     }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "effects/IEffect.h"
-#include "effects/InlineDsp.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Generators.h"
 #include "effects/ReverbTank.h"
 
 // Send-style reverb with three voicings (Room, Spring, Starfall): the input is high-passed,
@@ -63,17 +65,17 @@ private:
     void runSpring (int channels, int numSamples);
     void softClip (int channels, int numSamples);
 
-    moduledsp::ReverbTank reverb;
-    moduledsp::TptFilter highPass;
-    moduledsp::TptFilter lowPass;
-    moduledsp::LinearDelay preDelayLine;
-    moduledsp::LinearDelay modulationLine;
+    dsp::ReverbTank reverb;
+    dsp::TptFilter highPass;
+    dsp::TptFilter lowPass;
+    dsp::LinearDelay preDelayLine;
+    dsp::LinearDelay modulationLine;
     AllPassStage allPass[2][numAllPassStages];
     float lfoPhase = 0.0f;
     juce::AudioBuffer<float> wetBuffer;
 
 public:
-    moduledsp::Smoother mix { 0.0f };
+    dsp::Smoother mix { 0.0f };
 
 private:
     std::vector<float> mixValues;

@@ -1,11 +1,12 @@
 #include "effects/ReverbTank.h"
-#include "effects/InlineDsp.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
 
 #if JUCE_USE_SSE_INTRINSICS
  #include <xmmintrin.h>
 #endif
 
-namespace moduledsp
+namespace dsp
 {
 namespace
 {

@@ -10,7 +10,7 @@
 // the combs run four at a time in vector registers, four samples at a time between the points where a
 // comb's ring wraps, the all-passes run stage by stage over a block, and settled smoothers are read once
 // per block.
-namespace moduledsp
+namespace dsp
 {
     class ReverbTank
     {

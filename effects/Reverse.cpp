@@ -1,6 +1,6 @@
 #include "effects/Reverse.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 void Reverse::prepare (const juce::dsp::ProcessSpec& spec)
 {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
 
 // Cuts the signal into segments of a note value at the host tempo and plays each one backwards
 // while the next is recorded, with a short fade at both segment ends. When the host transport runs,
@@ -39,7 +42,7 @@ private:
     int recordBuffer = 0;
 
 public:
-    moduledsp::Smoother mix { 0.0f };
+    dsp::Smoother mix { 0.0f };
 
 private:
     std::vector<float> mixValues;

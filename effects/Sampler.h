@@ -1,9 +1,11 @@
 #pragma once
 
-#include "effects/BlockMath.h"
-#include "effects/FastMath.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Approximations.h"
 #include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
 
 // An old sampling drum machine: tanh drive, mu-law companding around a reduced-depth quantiser, a
 // darkening one-pole low-pass and a dry/wet blend. Four voicings set the companding strength, the bit
@@ -42,7 +44,7 @@ private:
     void useLevelsOf (float mu, float step);
 
     template <typename Math>
-    void processBlock (const BlockSettings& settings, const moduledsp::StereoPointers& channels, int n, int numSamples);
+    void processBlock (const BlockSettings& settings, const dsp::StereoPointers& channels, int n, int numSamples);
 
     template <typename Math>
     void processChannel (const BlockSettings& settings, int c, float* x, int length);
@@ -57,10 +59,10 @@ private:
     float levelMu = 0.0f, levelStep = 0.0f;
 
     // Scratch for one chunk.
-    blockmath::ChunkArray amounts, drives, arguments;
+    dsp::ChunkArray amounts, drives, arguments;
 
 public:
-    moduledsp::Smoother amount { 0.0f };
-    moduledsp::Smoother grit { 0.5f };
-    moduledsp::Smoother tone { 0.5f };
+    dsp::Smoother amount { 0.0f };
+    dsp::Smoother grit { 0.5f };
+    dsp::Smoother tone { 0.5f };
 };

@@ -1,8 +1,7 @@
 #include "effects/Tape.h"
-#include "effects/FastMath.h"
+#include "effects/dsp/Approximations.h"
 
-using namespace moduledsp;
-using namespace blockmath;
+using namespace dsp;
 
 void Tape::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -92,7 +91,7 @@ void Tape::computeSharedValues (int length)
     {
         const float wobbleMs = (0.65f * wowSines[(size_t) i] + 0.35f * flutterSines[(size_t) i]) * depthMs;
         const float unlimited = (6.0f + wobbleMs) * 0.001f * rate; // held in [0, maxDelay] by selects
-        const float delay = fastmath::select (unlimited < 0.0f, 0.0f, fastmath::select (maxDelay < unlimited, maxDelay, unlimited));
+        const float delay = dsp::select (unlimited < 0.0f, 0.0f, dsp::select (maxDelay < unlimited, maxDelay, unlimited));
         const int whole = (int) delay; // the floor, as the delay is not negative
         delayWholes[(size_t) i] = whole;
         delayFractions[(size_t) i] = delay - (float) whole;
@@ -112,10 +111,7 @@ void Tape::prepareSaturator (const StereoPointers& channels, int n, int length)
     {
         const Lanes x = stereoLanes (x0, x1, n > 1, i);
 
-        // followEnvelope, choosing the coefficient without a branch.
-        const Lanes level { std::abs (x[0]), std::abs (x[1]), 0.0f, 0.0f };
-        const Lanes a = level > env ? attack : release;
-        env = (1.0f - a) * level + a * env;
+        followEnvelope (env, x, attack, release);
 
         // Louder passages are driven less: the knee falls from 1 toward 0.6 above an envelope of 0.25
         // (held at 0.25 below, where the knee is exactly 1).
@@ -138,8 +134,7 @@ void Tape::prepareSaturator (const StereoPointers& channels, int n, int length)
 
 void Tape::finishChunk (const StereoPointers& channels, int n, int length)
 {
-    Lanes dcInput { dcState[0].x1, dcState[1].x1, 0.0f, 0.0f };
-    Lanes dcOutput { dcState[0].y1, dcState[1].y1, 0.0f, 0.0f };
+    auto dc = gatherLanes (dcState);
     auto bump = gatherLanes (headBump);
     auto low = gatherLanes (highPass);
     auto top = gatherLanes (toneFilter);
@@ -155,12 +150,9 @@ void Tape::finishChunk (const StereoPointers& channels, int n, int length)
 
     for (int i = 0; i < length; ++i)
     {
-        // The saturator's output through the DC blocker (moduledsp::DcBlocker's step), plus the hiss,
-        // into the rings.
+        // The saturator's output through the DC blocker, plus the hiss, into the rings.
         const Lanes s = stereoLanes (saturated[0].data(), saturated[1].data(), n > 1, i) * norms[(size_t) i];
-        const Lanes y = s - dcInput + 0.995f * dcOutput;
-        dcInput = s;
-        dcOutput = y;
+        const Lanes y = dc.process (s);
         const Lanes h { hissValues[0][(size_t) i], hissValues[1][(size_t) i], 0.0f, 0.0f };
         const Lanes written = y + h;
         left[w0] = written[0];
@@ -185,8 +177,7 @@ void Tape::finishChunk (const StereoPointers& channels, int n, int length)
             x1[i] = mixed[1];
     }
 
-    for (int c = 0; c < n; ++c)
-        dcState[c] = { dcInput[c], dcOutput[c] };
+    scatterLanes (dc, dcState, n);
     writeIndex[0] = w0;
     writeIndex[1] = w1;
     scatterLanes (bump, headBump, n);

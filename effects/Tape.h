@@ -1,8 +1,10 @@
 #pragma once
 
-#include "effects/BlockMath.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
 #include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
 
 // Tape-machine colouring: level-dependent soft saturation, DC blocker, level-dependent hiss, a short
 // delay whose read time wobbles with wow and flutter, a +3 dB head bump at 70 Hz, a 40 Hz high-pass,
@@ -40,13 +42,13 @@ private:
     void computeSharedValues (int length);
 
     // Envelopes, the saturator's input and the hiss of a chunk, both channels in lanes.
-    void prepareSaturator (const moduledsp::StereoPointers& channels, int n, int length);
+    void prepareSaturator (const dsp::StereoPointers& channels, int n, int length);
 
     // DC blocker, delay ring, filters and blend of a chunk, both channels in lanes.
-    void finishChunk (const moduledsp::StereoPointers& channels, int n, int length);
+    void finishChunk (const dsp::StereoPointers& channels, int n, int length);
 
     // Processes one chunk in passes.
-    void processChunk (const moduledsp::StereoPointers& channels, int n, int start, int length);
+    void processChunk (const dsp::StereoPointers& channels, int n, int start, int length);
 
     float wowPhase = 0.0f, flutterPhase = 0.0f; // radians, 0 <= phase < 2 pi
     float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
@@ -57,21 +59,21 @@ private:
     int writeIndex[2] {};
     float maxDelay = 0.0f;
 
-    blockmath::TptCoefficients highPassCoefficients, toneCoefficients;
-    blockmath::BiquadCoefficients bumpCoefficients;
-    blockmath::TptState highPass[2], toneFilter[2];
-    blockmath::BiquadStateOf<double> headBump[2];
-    moduledsp::DcBlocker dcState[2];
+    dsp::TptCoefficients highPassCoefficients, toneCoefficients;
+    dsp::BiquadCoefficients bumpCoefficients;
+    dsp::TptState highPass[2], toneFilter[2];
+    dsp::BiquadStateOf<double> headBump[2];
+    dsp::DcBlocker dcState[2];
     float envelope[2] {};
-    blockmath::InlineRandom hiss;
-    blockmath::CachedValue norm; // 1 / tanh of the drive, while the amount is still
+    dsp::InlineRandom hiss;
+    dsp::CachedValue norm; // 1 / tanh of the drive, while the amount is still
 
 public:
-    moduledsp::Smoother amount { 0.0f };
+    dsp::Smoother amount { 0.0f };
 
 private:
     // Scratch for one chunk.
-    blockmath::ChunkArray amounts, drives, norms, wowPhases, flutterPhases, wowSines, flutterSines, delayFractions;
-    std::array<int, (size_t) blockmath::chunkSize> delayWholes;
-    blockmath::ChunkArray hissNoise[2] {}, saturatorInput[2] {}, saturated[2] {}, hissValues[2] {};
+    dsp::ChunkArray amounts, drives, norms, wowPhases, flutterPhases, wowSines, flutterSines, delayFractions;
+    std::array<int, (size_t) dsp::chunkSize> delayWholes;
+    dsp::ChunkArray hissNoise[2] {}, saturatorInput[2] {}, saturated[2] {}, hissValues[2] {};
 };

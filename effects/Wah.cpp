@@ -1,6 +1,6 @@
 #include "effects/Wah.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 void Wah::prepare (const juce::dsp::ProcessSpec& spec)
 {

@@ -1,6 +1,6 @@
 #include "effects/Wobble.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 namespace
 {
@@ -42,7 +42,7 @@ void Wobble::waveforms (int variant, int numSamples)
         default: // sine (also the pan style)
             for (int i = 0; i < numSamples; ++i)
                 arguments[i] = twoPi * phases[i];
-            blockmath::sinOf (arguments, levels, numSamples);
+            dsp::sinOf (arguments, levels, numSamples);
             for (int i = 0; i < numSamples; ++i)
                 levels[i] = 0.5f * levels[i] + 0.5f;
             break;

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "effects/BlockMath.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Approximations.h"
+#include "effects/dsp/Filters.h"
 #include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
 
 // Tremolo: an LFO with five shapes scales each channel's level; a shape control morphs the waveform
 // toward a square, and the fifth shape drives the second channel inverted (auto-pan). The applied gain
@@ -28,7 +31,7 @@ private:
     float phase = 0.0f; // in cycles, 0 <= phase < 1
 
 public:
-    moduledsp::Smoother depth { 0.0f };
+    dsp::Smoother depth { 0.0f };
 
 private:
     static constexpr int chunkLength = 256;

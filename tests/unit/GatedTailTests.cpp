@@ -32,7 +32,7 @@ namespace
         return slot;
     }
 
-    moduledsp::Smoother& levelOf (EffectSlot& slot, int type)
+    dsp::Smoother& levelOf (EffectSlot& slot, int type)
     {
         return type == ModuleType::delay ? slot.delay.mix : type == ModuleType::reverb ? slot.reverb.mix : slot.galaxy.mix;
     }

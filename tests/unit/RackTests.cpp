@@ -251,8 +251,8 @@ TEST (MasterSection, CutFiltersMatchTheFrameworkStateVariableFilterSampleForSamp
     constexpr int blockSizes[] = { 1, 512, 77, 13, 2, 400 };
     for (const auto& c : cases)
     {
-        CutFilter filter;
-        filter.prepare (c.rate, c.highPass);
+        dsp::TptFilter filter;
+        filter.prepare (c.rate, c.highPass ? dsp::TptFilter::Type::highpass : dsp::TptFilter::Type::lowpass);
         juce::dsp::StateVariableTPTFilter<float> reference;
         reference.prepare ({ c.rate, 512, (juce::uint32) c.channels });
         reference.setType (c.highPass ? juce::dsp::StateVariableTPTFilterType::highpass
@@ -268,7 +268,7 @@ TEST (MasterSection, CutFiltersMatchTheFrameworkStateVariableFilterSampleForSamp
             expected.makeCopyOf (buffer);
 
             filter.setCutoffFrequency (hz);
-            filter.process (buffer, c.channels, n);
+            filter.process (buffer.getArrayOfReadPointers(), buffer.getArrayOfWritePointers(), c.channels, n);
             reference.setCutoffFrequency (hz);
             for (int ch = 0; ch < c.channels; ++ch)
                 for (int i = 0; i < n; ++i)

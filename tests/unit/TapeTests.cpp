@@ -2,7 +2,9 @@
 #include "SlotControls.h"
 #include "ExactMathCheck.h"
 #include "AllocationCounter.h"
-#include "effects/BlockMath.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Approximations.h"
+#include "effects/dsp/Filters.h"
 
 using namespace testsupport;
 using namespace modulemeasures;
@@ -263,7 +265,7 @@ TEST (Tape, InlineFiltersAndHissGiveTheFrameworkFloats)
 {
     // The tape's filters and hiss are written inline (the filters also one channel per lane); they
     // must give the framework's floats, sample for sample, for the output to stay as it was.
-    using namespace blockmath;
+    using namespace dsp;
     const juce::dsp::ProcessSpec spec { 96000.0, 512, 2 };
     juce::Random random (5);
 
@@ -314,7 +316,7 @@ TEST (Tape, InlineFiltersAndHissGiveTheFrameworkFloats)
 // both channels side by side.
 TEST (Tape, HeadBumpRunsTheFrameworkBiquadInDoublePrecision)
 {
-    using namespace blockmath;
+    using namespace dsp;
     const auto floatBump = juce::dsp::IIR::Coefficients<float>::makePeakFilter (96000.0, 70.0f, 0.9f, 1.41f);
     const auto bump = BiquadCoefficients::from (*floatBump);
     juce::dsp::IIR::Filter<double> reference[2];
