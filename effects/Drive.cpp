@@ -151,12 +151,7 @@ void Drive::process (juce::AudioBuffer<float>& buffer)
         const StereoPointers chunk { { channels[0] + start, n > 1 ? channels[1] + start : nullptr } };
         driveChunk (settings, chunk, n, length);
         for (int c = 0; c < n; ++c)
-        {
-            if (exactMath)
-                shapeChunk<ExactMath> (v, driven[c], length);
-            else
-                shapeChunk<FastMath> (v, driven[c], length);
-        }
+            withMathForm ([&] (auto math) { shapeChunk<decltype (math)> (v, driven[c], length); });
         finishChunk (settings, chunk, n, length);
     });
 }

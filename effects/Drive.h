@@ -21,7 +21,6 @@ public:
 
     float tone = 0.5f;
     int style = 0;
-    bool exactMath = false; // the reference form, for comparison
     dsp::Smoother drive { 0.0f };
     dsp::Smoother mix { 0.0f };
 

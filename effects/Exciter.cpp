@@ -92,8 +92,6 @@ void Exciter::process (juce::AudioBuffer<float>& buffer)
         gainValues[(size_t) i] = amount.getNextValue() * 0.5f;
 
     float* const* channels = buffer.getArrayOfWritePointers();
-    if (exactMath)
-        runChannels<ExactMath> (channels, n, numSamples, highPass, lowPass);
-    else
-        runChannels<dsp::LowLatencyMath> (channels, n, numSamples, highPass, lowPass);
+    withMathForm<LowLatencyMath> ([&] (auto math)
+        { runChannels<decltype (math)> (channels, n, numSamples, highPass, lowPass); });
 }

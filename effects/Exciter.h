@@ -12,7 +12,7 @@
 //
 // The three filters are the framework's state-variable filters written out inline; two channels run
 // side by side through one sample loop. The clipper's tanh is the low-latency approximation unless
-// exactMath is set.
+// the exact forms are selected (dsp::useExactForms).
 class Exciter : public IEffect
 {
 public:
@@ -23,7 +23,6 @@ public:
     double sampleRate = 44100.0;
     int numChannels = 2;
     int style = 0;
-    bool exactMath = false; // the reference form, for comparison
 
 private:
     // The filter states of one channel.

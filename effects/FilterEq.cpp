@@ -40,7 +40,6 @@ FilterEq::Coefficients FilterEq::coefficientsFor (float corner) const
 }
 
 // The drive: a blend of the input and its soft clip.
-template <typename Math>
 void FilterEq::driveChunk (const float* input, float* x, int numSamples) const
 {
     if (drive == 0.0f) // the clip's share is zero: the blend is the input itself
@@ -54,7 +53,7 @@ void FilterEq::driveChunk (const float* input, float* x, int numSamples) const
     const float inputShare = 1.0f - drive;
     for (int i = 0; i < numSamples; ++i)
         x[i] = t * input[i];
-    tanhOf (std::is_same_v<Math, ExactMath>, x, x, numSamples); // the fast form here is the vectorising one
+    tanhOf (x, x, numSamples); // the fast form here is the vectorising one
     for (int i = 0; i < numSamples; ++i)
         x[i] = clipShare * x[i] + inputShare * input[i];
 }
@@ -156,7 +155,7 @@ void FilterEq::run (float* const* channels, int n, int mode, int numSamples)
         const bool settled = ! cutoffHz.isSmoothing();
         fillNextValues (cutoffHz, corners, length);
         for (int c = 0; c < n; ++c)
-            driveChunk<Math> (outputs[c], driven[c], length);
+            driveChunk (outputs[c], driven[c], length);
         if (mode == sweep)
             for (int c = 0; c < n; ++c)
                 sweepCoefficients<Math> (c, length);
@@ -183,10 +182,8 @@ void FilterEq::process (juce::AudioBuffer<float>& buffer)
     }
 
     const int mode = juce::jlimit (0, 4, style);
-    if (exactMath)
-        run<ExactMath> (buffer.getArrayOfWritePointers(), n, mode, numSamples);
-    else
-        run<dsp::LowLatencyMath> (buffer.getArrayOfWritePointers(), n, mode, numSamples);
+    withMathForm<LowLatencyMath> ([&] (auto math)
+        { run<decltype (math)> (buffer.getArrayOfWritePointers(), n, mode, numSamples); });
 
     for (int c = 0; c < n; ++c)
     {

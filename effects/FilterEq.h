@@ -20,7 +20,6 @@ public:
     int numChannels = 2;
 
     // The reference form of the drive, the sweep's corner and the band state's soft clip, for comparison.
-    bool exactMath = false;
 
     int style = 0;
     float resonance = 0.2f;
@@ -44,7 +43,6 @@ private:
     Coefficients coefficientsFor (float corner) const;
     template <typename Math>
     void run (float* const* channels, int numChannelsToProcess, int mode, int numSamples);
-    template <typename Math>
     void driveChunk (const float* input, float* x, int numSamples) const;
     template <typename Math>
     void sweepCoefficients (int channel, int numSamples);

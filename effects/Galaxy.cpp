@@ -146,7 +146,7 @@ void Galaxy::runChannels (float* const* io, const StyleRow& row, int start, int 
     {
         lowPassState[c] = low[c];
         highPassState[c] = high[c];
-        tanhOf (exactMath, saturated[c] + from, saturated[c] + from, length);
+        tanhOf (saturated[c] + from, saturated[c] + from, length);
 
         // The writes, in the two runs either side of the ring's end.
         const float* x = io[c] + start;

@@ -21,7 +21,6 @@ public:
     int numChannels = 2;
 
     int style = 2;
-    bool exactMath = false; // the reference form of the feedback's saturation, for comparison
 
 private:
     struct StyleRow

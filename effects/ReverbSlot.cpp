@@ -153,7 +153,7 @@ void ReverbSlot::softClip (int channels, int numSamples)
         float* wet = wetBuffer.getWritePointer (c);
         for (int i = 0; i < numSamples; ++i)
             wet[i] = 1.35f * wet[i];
-        tanhOf (exactMath, wet, wet, numSamples);
+        tanhOf (wet, wet, numSamples);
         for (int i = 0; i < numSamples; ++i)
             wet[i] = 0.85f * wet[i];
     }

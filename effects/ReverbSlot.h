@@ -48,7 +48,6 @@ public:
     float tone = 0.5f;
     float preDelayMs = 15.0f;
     bool parametersDirty = true;
-    bool exactMath = false; // the reference form of Spring's soft clip, for comparison
 
 private:
     struct Voicing

@@ -162,8 +162,5 @@ void Sampler::process (juce::AudioBuffer<float>& buffer)
     useLevelsOf (settings.mu, settings.step);
 
     const auto channels = stereoWritePointers (buffer, n);
-    if (exactMath)
-        processBlock<ExactMath> (settings, channels, n, numSamples);
-    else
-        processBlock<FastMath> (settings, channels, n, numSamples);
+    withMathForm ([&] (auto math) { processBlock<decltype (math)> (settings, channels, n, numSamples); });
 }

@@ -22,7 +22,6 @@ public:
     int style = 0;
     // The reference form, for comparison. The fast form gives the same output bit for bit: it falls
     // back to the reference wherever the two could round differently (see quantiserMargin).
-    bool exactMath = false;
 
 private:
     struct Voicing

@@ -199,7 +199,7 @@ void Tape::processChunk (const StereoPointers& channels, int n, int start, int l
     const StereoPointers chunk { { channels[0] + start, n > 1 ? channels[1] + start : nullptr } };
     prepareSaturator (chunk, n, length);
     for (int c = 0; c < n; ++c)
-        tanhOf (exactMath, saturatorInput[c].data(), saturated[c].data(), length);
+        tanhOf (saturatorInput[c].data(), saturated[c].data(), length);
     finishChunk (chunk, n, length);
 }
 

@@ -9,7 +9,7 @@
 // Tape-machine colouring: level-dependent soft saturation, DC blocker, level-dependent hiss, a short
 // delay whose read time wobbles with wow and flutter, a +3 dB head bump at 70 Hz, a 40 Hz high-pass,
 // a tone low-pass, and a dry/wet blend. Amount sets both the drive and the wet share.
-// The saturator runs on the fast tanh unless exactMath is set. The head bump (low and narrow, so a
+// The saturator runs on the fast tanh unless the exact forms are selected. The head bump (low and narrow, so a
 // float recurrence there would carry rounding noise near 1e-4 that any last-bit change upstream stirs
 // differently) runs in double precision on its float coefficients, so the approximation's error is
 // what reaches the output. The wobble keeps the library sine: its read position is rounded to a
@@ -30,7 +30,6 @@ public:
     void setHissSeed (juce::int64 seed) { hiss.setSeed (seed); }
 
     double sampleRate = 44100.0;
-    bool exactMath = false; // the reference form, for comparison
     int numChannels = 2;
 
     float flutter = 0.4f;

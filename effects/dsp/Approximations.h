@@ -250,20 +250,30 @@ namespace dsp
         static float tanh (float x) { return lowLatencyTanh (x); }
     };
 
-    // out[i] = tanh (x[i]) over a block in the policy's form; the fast form vectorises.
-    template <typename Math>
-    void tanhOf (const float* x, float* out, int n)
+    // The one switch between the forms, for every module at once: the fast forms unless a render or
+    // a test that compares against the reference selects the exact ones.
+    inline std::atomic<bool> exactFormsSelected { false };
+
+    inline void useExactForms (bool exact) { exactFormsSelected.store (exact, std::memory_order_relaxed); }
+    inline bool exactForms() { return exactFormsSelected.load (std::memory_order_relaxed); }
+
+    // Runs body (Math {}) with the form the switch selects: ExactMath, or the module's fast form.
+    template <typename Fast = FastMath, typename Body>
+    void withMathForm (Body&& body)
     {
-        for (int i = 0; i < n; ++i)
-            out[i] = Math::tanh (x[i]);
+        if (exactForms())
+            body (ExactMath {});
+        else
+            body (Fast {});
     }
 
-    // The same, in the exact form when exact is set.
-    inline void tanhOf (bool exact, const float* x, float* out, int n)
+    // out[i] = tanh (x[i]) over a block in the selected form; the fast form vectorises.
+    inline void tanhOf (const float* x, float* out, int n)
     {
-        if (exact)
-            tanhOf<ExactMath> (x, out, n);
-        else
-            tanhOf<FastMath> (x, out, n);
+        withMathForm ([&] (auto math)
+        {
+            for (int i = 0; i < n; ++i)
+                out[i] = decltype (math)::tanh (x[i]);
+        });
     }
 }
