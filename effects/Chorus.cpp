@@ -123,9 +123,8 @@ void Chorus::process (juce::AudioBuffer<float>& buffer)
     fillValues (mix, mixValues, numSamples);
     const auto channels = stereoWritePointers (buffer, n);
 
-    for (int offset = 0; offset < numSamples; offset += chunkLength)
+    forEachChunk (numSamples, [&] (int offset, int length)
     {
-        const int length = juce::jmin (chunkLength, numSamples - offset);
         if (v.weight2 != 0.0f)
             sweepDelays<true> (sweep, n, length);
         else
@@ -137,5 +136,5 @@ void Chorus::process (juce::AudioBuffer<float>& buffer)
             case 1:  runChannels<1> (channels, offset, length, b); break;
             default: runChannels<0> (channels, offset, length, b); break;
         }
-    }
+    });
 }

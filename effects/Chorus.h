@@ -41,7 +41,6 @@ private:
     };
 
     static const Voicing voicings[4];
-    static constexpr int chunkLength = 256;
 
     // Fills the delays in samples of the first n channels for a chunk and moves the modulators on.
     // A voice of weight zero adds nothing and is left out (its phase still moves).
@@ -57,10 +56,10 @@ private:
     int writeIndex = 0;
     float lfoPhase[2] { 0.0f, 1.7f };
     float lowPassState[2] {};
-    float delays[2][chunkLength] {};
-    float phases[2][chunkLength] {};
-    float arguments[chunkLength] {};
-    float sines[2][chunkLength] {};
+    float delays[2][dsp::chunkSize] {};
+    float phases[2][dsp::chunkSize] {};
+    float arguments[dsp::chunkSize] {};
+    float sines[2][dsp::chunkSize] {};
     std::vector<float> mixValues;
 
 public:

@@ -148,9 +148,8 @@ void FilterEq::filterChannels (float* const* outputs, int mode, int numSamples)
 template <typename Math>
 void FilterEq::run (float* const* channels, int n, int mode, int numSamples)
 {
-    for (int start = 0; start < numSamples; start += maxChunk)
+    forEachChunk (numSamples, [&] (int start, int length)
     {
-        const int length = juce::jmin (maxChunk, numSamples - start);
         float* const outputs[2] = { n > 0 ? channels[0] + start : nullptr, n > 1 ? channels[1] + start : nullptr };
         const bool settled = ! cutoffHz.isSmoothing();
         fillNextValues (cutoffHz, corners, length);
@@ -166,7 +165,7 @@ void FilterEq::run (float* const* channels, int n, int mode, int numSamples)
             filterChannels<Math, 2> (outputs, mode, length);
         else if (n == 1)
             filterChannels<Math, 1> (outputs, mode, length);
-    }
+    });
 }
 
 void FilterEq::process (juce::AudioBuffer<float>& buffer)

@@ -29,7 +29,6 @@ public:
 private:
     enum Mode { lowPass = 0, bandPass, highPass, notch, sweep };
 
-    static constexpr int maxChunk = 256;
 
     // The filter's coefficients for one corner: d, d g and d g g of the state-variable update.
     struct Coefficients
@@ -61,8 +60,8 @@ private:
     Coefficients steady {};
     float steadyCorner = -1.0f, steadyDamping = -1.0f;
 
-    float corners[maxChunk];
-    float driven[2][maxChunk];
-    float sweepValues[maxChunk]; // one channel's envelope, then its corner's steps, over a chunk
-    Coefficients coefficients[2][maxChunk];
+    float corners[dsp::chunkSize];
+    float driven[2][dsp::chunkSize];
+    float sweepValues[dsp::chunkSize]; // one channel's envelope, then its corner's steps, over a chunk
+    Coefficients coefficients[2][dsp::chunkSize];
 };

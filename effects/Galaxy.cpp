@@ -200,11 +200,10 @@ void Galaxy::process (juce::AudioBuffer<float>& buffer)
     const int channels = stereoChannels (buffer, numChannels);
     float* const* io = buffer.getArrayOfWritePointers();
 
-    for (int start = 0; start < numSamples; start += maxChunk)
+    forEachChunk (numSamples, [&] (int start, int length)
     {
-        const int length = juce::jmin (maxChunk, numSamples - start);
         runEchoes (io, channels, row, start, length);
-    }
+    });
 
     const float r = row.reverbAmount;
     if (r > 0.0f && channels > 0)

@@ -33,15 +33,14 @@ private:
 
     static const StyleRow styles[5];
     static constexpr float tapFractions[3] = { 0.33f, 0.66f, 1.0f };
-    static constexpr int maxChunk = 256;
 
     // Where a tap reads for each sample of a chunk: its position in the ring, the index of the earlier
     // of the two samples it blends, and the weights of the two.
     struct TapReads
     {
-        float position[maxChunk];
-        int index[maxChunk];
-        float earlier[maxChunk], later[maxChunk];
+        float position[dsp::chunkSize];
+        int index[dsp::chunkSize];
+        float earlier[dsp::chunkSize], later[dsp::chunkSize];
     };
 
     void runEchoes (float* const* io, int channels, const StyleRow& row, int start, int numSamples);
@@ -71,6 +70,6 @@ public:
 private:
     std::vector<float> mixValues;
     TapReads tapReads[3];
-    float modulation[maxChunk], delaySamples[maxChunk], feedbackValues[maxChunk];
-    float saturated[2][maxChunk];
+    float modulation[dsp::chunkSize], delaySamples[dsp::chunkSize], feedbackValues[dsp::chunkSize];
+    float saturated[2][dsp::chunkSize];
 };

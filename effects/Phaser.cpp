@@ -119,13 +119,12 @@ void Phaser::process (juce::AudioBuffer<float>& buffer)
     const float phaseIncrement = sweepIncrement();
     const auto channels = stereoWritePointers (buffer, n);
 
-    for (int offset = 0; offset < numSamples; offset += chunkLength)
+    forEachChunk (numSamples, [&] (int offset, int length)
     {
-        const int length = juce::jmin (chunkLength, numSamples - offset);
         sweepCoefficients (n, length, phaseIncrement);
         if (n == 2)
             runChains<2> (channels, offset, length, stages);
         else if (n == 1)
             runChains<1> (channels, offset, length, stages);
-    }
+    });
 }

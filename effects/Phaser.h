@@ -35,7 +35,6 @@ public:
     int numStages = 4;
 
 private:
-    static constexpr int chunkLength = 256;
 
     // Modulator phase increment per sample, recomputed only when the rate or the sample rate changes.
     float sweepIncrement();
@@ -54,7 +53,7 @@ private:
     double incrementSampleRate = -1.0;
     float increment = 0.0f;
 
-    float coefficients[2][chunkLength] {};
-    float phases[chunkLength] {};
-    float scratch[2][chunkLength] {};
+    float coefficients[2][dsp::chunkSize] {};
+    float phases[dsp::chunkSize] {};
+    float scratch[2][dsp::chunkSize] {};
 };

@@ -46,6 +46,5 @@ public:
 
 private:
     std::vector<float> mixValues;
-    static constexpr int runLength = 256;
-    float envelope[runLength] {};
+    float envelope[dsp::chunkSize] {};
 };

@@ -63,9 +63,8 @@ void Wobble::process (juce::AudioBuffer<float>& buffer)
     fillValues (depth, depthValues, numSamples);
     float* const* channels = buffer.getArrayOfWritePointers();
 
-    for (int offset = 0; offset < numSamples; offset += chunkLength)
+    forEachChunk (numSamples, [&] (int offset, int length)
     {
-        const int length = juce::jmin (chunkLength, numSamples - offset);
         for (int i = 0; i < length; ++i)
         {
             phases[i] = phase;
@@ -91,5 +90,5 @@ void Wobble::process (juce::AudioBuffer<float>& buffer)
             }
             gainState[c] = gain;
         }
-    }
+    });
 }

@@ -34,14 +34,13 @@ public:
     dsp::Smoother depth { 0.0f };
 
 private:
-    static constexpr int chunkLength = 256;
 
     // Fills levels with the LFO waveform (0..1) of a style at the chunk's phases (in cycles).
     void waveforms (int variant, int numSamples);
 
     float gainState[2] { 1.0f, 1.0f };
     std::vector<float> depthValues;
-    float phases[chunkLength] {};
-    float arguments[chunkLength] {};
-    float levels[chunkLength] {};
+    float phases[dsp::chunkSize] {};
+    float arguments[dsp::chunkSize] {};
+    float levels[dsp::chunkSize] {};
 };
