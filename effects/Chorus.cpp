@@ -130,11 +130,8 @@ void Chorus::process (juce::AudioBuffer<float>& buffer)
         else
             sweepDelays<false> (sweep, n, length);
 
-        switch (n)
-        {
-            case 2:  runChannels<2> (channels, offset, length, b); break;
-            case 1:  runChannels<1> (channels, offset, length, b); break;
-            default: runChannels<0> (channels, offset, length, b); break;
-        }
+        if (n == 0)
+            runChannels<0> (channels, offset, length, b); // no channel: the ring still moves on
+        forChannelPairs (n, [&] (auto count, int) { runChannels<decltype (count)::value> (channels, offset, length, b); });
     });
 }

@@ -94,9 +94,5 @@ void DelaySlot::process (juce::AudioBuffer<float>& buffer)
     const int n = processedChannels (buffer, numChannels);
     float* const* channels = buffer.getArrayOfWritePointers();
 
-    int c = 0;
-    for (; c + 2 <= n; c += 2)
-        runLoop<2> (channels, c, numSamples, tap, k);
-    if (c < n)
-        runLoop<1> (channels, c, numSamples, tap, k);
+    forChannelPairs (n, [&] (auto count, int c) { runLoop<decltype (count)::value> (channels, c, numSamples, tap, k); });
 }

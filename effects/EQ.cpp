@@ -82,9 +82,5 @@ void EQ::process (juce::AudioBuffer<float>& buffer)
     fillValues (mix, mixValues, numSamples);
 
     float* const* channels = buffer.getArrayOfWritePointers();
-    int c = 0;
-    for (; c + 2 <= n; c += 2)
-        runFilters<2> (channels, c, numSamples, k, bandGain);
-    if (c < n)
-        runFilters<1> (channels, c, numSamples, k, bandGain);
+    forChannelPairs (n, [&] (auto count, int c) { runFilters<decltype (count)::value> (channels, c, numSamples, k, bandGain); });
 }

@@ -161,10 +161,7 @@ void FilterEq::run (float* const* channels, int n, int mode, int numSamples)
         else
             steadyCoefficients (settled, length);
 
-        if (n == 2)
-            filterChannels<Math, 2> (outputs, mode, length);
-        else if (n == 1)
-            filterChannels<Math, 1> (outputs, mode, length);
+        forChannelPairs (n, [&] (auto count, int) { filterChannels<Math, decltype (count)::value> (outputs, mode, length); });
     });
 }
 

@@ -168,10 +168,7 @@ void Galaxy::runEchoes (float* const* io, int channels, const StyleRow& row, int
     for (int from = 0; from < numSamples;)
     {
         const int length = independentLength (row, from, numSamples);
-        if (channels == 2)
-            runChannels<2> (io, row, start, from, length);
-        else if (channels == 1)
-            runChannels<1> (io, row, start, from, length);
+        forChannelPairs (channels, [&] (auto count, int) { runChannels<decltype (count)::value> (io, row, start, from, length); });
         from += length;
     }
     writeIndex = (writeIndex + numSamples) & ringMask;

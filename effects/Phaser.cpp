@@ -122,9 +122,6 @@ void Phaser::process (juce::AudioBuffer<float>& buffer)
     forEachChunk (numSamples, [&] (int offset, int length)
     {
         sweepCoefficients (n, length, phaseIncrement);
-        if (n == 2)
-            runChains<2> (channels, offset, length, stages);
-        else if (n == 1)
-            runChains<1> (channels, offset, length, stages);
+        forChannelPairs (n, [&] (auto count, int) { runChains<decltype (count)::value> (channels, offset, length, stages); });
     });
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <iterator>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 // The block driver every module and the engine share: the chunk a block is processed in, the
@@ -43,6 +44,19 @@ namespace dsp
     inline int stereoChannels (const juce::AudioBuffer<float>& buffer, int numChannels = 2)
     {
         return juce::jmin (processedChannels (buffer, numChannels), 2);
+    }
+
+    // The one channel dispatch: runs body (count, c) with count a std::integral_constant of 2 for each
+    // pair of the n channels processed, from channel c on, then of 1 for a last odd channel, so the
+    // channel loops inside have a constant count and unroll. With no channel it runs nothing.
+    template <typename Body>
+    void forChannelPairs (int n, Body&& body)
+    {
+        int c = 0;
+        for (; c + 2 <= n; c += 2)
+            body (std::integral_constant<int, 2> {}, c);
+        if (c < n)
+            body (std::integral_constant<int, 1> {}, c);
     }
 
     // Write pointers for the first two channels of a buffer, null beyond the n channels processed.
