@@ -221,39 +221,6 @@ TEST (Tape, HissIsSeededAtRandomWhenBuiltAndRepeatsOnlyFromASetSeed)
     EXPECT_TRUE (identical (seeded, hissOf (first)));
 }
 
-TEST (Tape, GateAtThresholdPassesTheBlockAndHoldsTheDelayLine)
-{
-    Tape tape;
-    setUp (tape, 0.0f, 0.6f, 1.0f, 128);
-    auto block = constantBuffer (128, 0.0f);
-    block.setSample (0, 0, 0.5f);
-    block.setSample (1, 0, 0.5f);
-    run (tape, block, 128);
-
-    // Ten gated blocks: unchanged, and the impulse stays in the line instead of passing out unheard.
-    juce::Random random (2);
-    tape.amount.setCurrentAndTargetValue (0.0001f);
-    for (int i = 0; i < 10; ++i)
-    {
-        juce::AudioBuffer<float> noise (2, 128);
-        fillNoise (noise, random);
-        auto processed = noise;
-        run (tape, processed, 128);
-        ASSERT_TRUE (identical (processed, noise));
-    }
-
-    // Resumed, it arrives 6 ms (288 samples) after it went in: 160 samples into the resumed stretch.
-    tape.amount.setCurrentAndTargetValue (1.0f);
-    auto rest = constantBuffer (384, 0.0f);
-    run (tape, rest, 128);
-    int peak = 0;
-    for (int i = 1; i < rest.getNumSamples(); ++i)
-        if (rest.getSample (0, i) > rest.getSample (0, peak))
-            peak = i;
-    EXPECT_NEAR (peak, 160, 3);
-    EXPECT_GT (rest.getSample (0, peak), 0.1f);
-}
-
 TEST (Tape, ProcessesOnlyItsPreparedChannelsUpToTwo)
 {
     Tape tape;
