@@ -37,17 +37,20 @@ public:
     bool filtersDirty = true;
 
 private:
-    // The per-sample values both channels share: amount, drive, normalisation and read position.
-    void computeSharedValues (int length);
-
-    // Envelopes, the saturator's input and the hiss of a chunk, both channels in lanes.
-    void prepareSaturator (const dsp::StereoPointers& channels, int n, int length);
-
-    // DC blocker, delay ring, filters and blend of a chunk, both channels in lanes.
-    void finishChunk (const dsp::StereoPointers& channels, int n, int length);
-
-    // Processes one chunk in passes.
-    void processChunk (const dsp::StereoPointers& channels, int n, int start, int length);
+    // The stages of a chunk, in signal order; the passes before the saturation gather what its tanh
+    // pass over the chunk needs, so that the library and fast forms run over whole arrays.
+    // Amount, drive and the saturator's normalisation per sample, shared by the channels.
+    void driveValues (int length);
+    // The delay's read position per sample from the wow and flutter LFOs.
+    void wobble (int length);
+    // The hiss generator's draws for the chunk.
+    void drawHiss (int n, int length);
+    // The level envelope, the knee it sets and the saturator's input; the hiss at that level.
+    void followLevel (const dsp::StereoPointers& channels, int n, int length);
+    // tanh of the saturator's input, a pass over the chunk.
+    void saturate (int n, int length);
+    // DC blocker, hiss, delay ring, head bump, high-pass, tone and blend, both channels in lanes.
+    void runMachine (const dsp::StereoPointers& channels, int n, int length);
 
     float wowPhase = 0.0f, flutterPhase = 0.0f; // radians, 0 <= phase < 2 pi
     float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
