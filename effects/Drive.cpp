@@ -68,7 +68,7 @@ void Drive::shapeChunk (const Voicing& v, ChunkArray& samples, int length)
     }
 }
 
-void Drive::computeGains (const Voicing& v, int length)
+void Drive::driveGains (const Voicing& v, int length)
 {
     for (int i = 0; i < length; ++i)
     {
@@ -83,7 +83,7 @@ void Drive::computeGains (const Voicing& v, int length)
         mixes[(size_t) i] = mix.getNextValue();
 }
 
-void Drive::driveChunk (const BlockSettings& settings, const StereoPointers& channels, int n, int length)
+void Drive::tiltCutAndDrive (const BlockSettings& settings, const StereoPointers& channels, int n, int length)
 {
     Lanes toneLowState { toneState[0], toneState[1], 0.0f, 0.0f };
     Lanes lowCutState { lowState[0], lowState[1], 0.0f, 0.0f };
@@ -91,9 +91,9 @@ void Drive::driveChunk (const BlockSettings& settings, const StereoPointers& cha
     {
         const Lanes x = stereoLanes (channels[0], channels[1], n > 1, i);
         const Lanes toneLow = onePoleLowPass (toneLowState, x, settings.aTone);
-        Lanes s = (x - toneLow) * settings.highGain + toneLow * settings.lowGain;
-        s -= onePoleLowPass (lowCutState, s, settings.aLow);
-        s *= gains[(size_t) i];
+        const Lanes tilted = (x - toneLow) * settings.highGain + toneLow * settings.lowGain;
+        const Lanes cut = tilted - onePoleLowPass (lowCutState, tilted, settings.aLow);
+        const Lanes s = cut * gains[(size_t) i];
         driven[0][(size_t) i] = s[0];
         driven[1][(size_t) i] = s[1];
     }
@@ -104,7 +104,7 @@ void Drive::driveChunk (const BlockSettings& settings, const StereoPointers& cha
     }
 }
 
-void Drive::finishChunk (const BlockSettings& settings, const StereoPointers& channels, int n, int length)
+void Drive::dcTopAndMix (const BlockSettings& settings, const StereoPointers& channels, int n, int length)
 {
     auto dc = gatherLanes (dcState);
     Lanes top { topState[0], topState[1], 0.0f, 0.0f };
@@ -113,11 +113,12 @@ void Drive::finishChunk (const BlockSettings& settings, const StereoPointers& ch
     for (int i = 0; i < length; ++i)
     {
         const Lanes shaped = stereoLanes (driven[0].data(), driven[1].data(), n > 1, i) - settings.offset;
-        const Lanes z = dc.process (shaped);
+        const Lanes blocked = dc.process (shaped);
+        const Lanes topped = onePoleLowPass (top, blocked, settings.aTop);
 
         const float m = mixes[(size_t) i];
         const Lanes dry = stereoLanes (x0, x1, n > 1, i);
-        const Lanes out = onePoleLowPass (top, z, settings.aTop) * m / levelDivisors[(size_t) i] + (1.0f - m) * dry;
+        const Lanes out = topped * m / levelDivisors[(size_t) i] + (1.0f - m) * dry;
         x0[i] = out[0];
         if (n > 1)
             x1[i] = out[1];
@@ -145,13 +146,13 @@ void Drive::process (juce::AudioBuffer<float>& buffer)
 
     forEachChunk (numSamples, [&] (int start, int length)
     {
-        computeGains (v, length);
+        driveGains (v, length);
         if (n == 0)
             return;
-        const StereoPointers chunk { { channels[0] + start, n > 1 ? channels[1] + start : nullptr } };
-        driveChunk (settings, chunk, n, length);
+        const auto chunk = channels.from (start);
+        tiltCutAndDrive (settings, chunk, n, length);
         for (int c = 0; c < n; ++c)
             withMathForm ([&] (auto math) { shapeChunk<decltype (math)> (v, driven[c], length); });
-        finishChunk (settings, chunk, n, length);
+        dcTopAndMix (settings, chunk, n, length);
     });
 }

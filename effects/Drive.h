@@ -52,14 +52,15 @@ private:
     template <typename Math>
     void shapeChunk (const Voicing& v, dsp::ChunkArray& samples, int length);
 
-    // Drive gain and level compensation per sample, shared by the channels.
-    void computeGains (const Voicing& v, int length);
+    // The stages of a chunk, in signal order; the curve runs as a pass over the chunk between them.
+    // Drive gain, level compensation and mix per sample, shared by the channels.
+    void driveGains (const Voicing& v, int length);
 
     // Tilt, low cut and drive gain of a chunk, both channels in lanes, into driven.
-    void driveChunk (const BlockSettings& settings, const dsp::StereoPointers& channels, int n, int length);
+    void tiltCutAndDrive (const BlockSettings& settings, const dsp::StereoPointers& channels, int n, int length);
 
     // DC blocker, top low-pass, level and blend of a chunk, both channels in lanes.
-    void finishChunk (const BlockSettings& settings, const dsp::StereoPointers& channels, int n, int length);
+    void dcTopAndMix (const BlockSettings& settings, const dsp::StereoPointers& channels, int n, int length);
 
     dsp::DcBlocker dcState[2];
     float toneState[2] {};
