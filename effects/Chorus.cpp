@@ -1,4 +1,8 @@
 #include "effects/Chorus.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
+#include "effects/dsp/Approximations.h"
 
 using namespace dsp;
 

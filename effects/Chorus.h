@@ -1,11 +1,7 @@
 #pragma once
 
 #include "effects/dsp/Blocks.h"
-#include "effects/dsp/Approximations.h"
-#include "effects/dsp/Filters.h"
 #include "effects/IEffect.h"
-#include "effects/dsp/Delays.h"
-#include "effects/dsp/Generators.h"
 
 // Modulated-delay chorus: each channel is delayed by a few milliseconds swept by a blend of two
 // sines, low-passed at 9 kHz and crossfaded with the dry signal. The second channel runs the

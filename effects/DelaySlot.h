@@ -3,8 +3,6 @@
 #include "effects/IEffect.h"
 #include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
-#include "effects/dsp/Delays.h"
-#include "effects/dsp/Generators.h"
 
 // Feedback echo with a low-pass inside the loop, so that every repeat is darker than the one before.
 // The dry signal always passes at full level; the mix sets how much echo is added.

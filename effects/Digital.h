@@ -3,8 +3,6 @@
 #include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
 #include "effects/IEffect.h"
-#include "effects/dsp/Delays.h"
-#include "effects/dsp/Generators.h"
 
 // Bit crusher with sample-rate reduction: anti-alias low-pass, fractional sample-and-hold, quantiser
 // with a smoothly variable bit depth, a second low-pass at the same corner, and a dry/wet blend.

@@ -1,4 +1,5 @@
 #include "effects/Drive.h"
+#include "effects/dsp/Approximations.h"
 
 using namespace dsp;
 

@@ -2,10 +2,7 @@
 
 #include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
-#include "effects/dsp/Approximations.h"
 #include "effects/IEffect.h"
-#include "effects/dsp/Delays.h"
-#include "effects/dsp/Generators.h"
 
 // Saturator with five voicings: tilt around 700 Hz, low corner cut, drive gain, one of three curves,
 // DC blocker, top low-pass, level compensation and a dry/wet blend.

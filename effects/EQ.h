@@ -3,8 +3,6 @@
 #include "effects/IEffect.h"
 #include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
-#include "effects/dsp/Delays.h"
-#include "effects/dsp/Generators.h"
 
 // Voicing equaliser for lo-fi colours: a high-pass and a low-pass band-limit the signal, then a
 // band-pass of the band-limited signal is added back with a signed gain as a presence peak or dip.

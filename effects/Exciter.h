@@ -3,8 +3,6 @@
 #include "effects/IEffect.h"
 #include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
-#include "effects/dsp/Delays.h"
-#include "effects/dsp/Generators.h"
 
 // Adds synthetic upper harmonics: the highs above a tunable corner drive a rectifier, a soft clipper or
 // both; the new partials are high-passed at the same corner, low-passed near the top of the band and

@@ -1,7 +1,6 @@
 #include "effects/FilterEq.h"
-#include "effects/dsp/Approximations.h"
-#include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
+#include "effects/dsp/Approximations.h"
 
 using namespace dsp;
 

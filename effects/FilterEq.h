@@ -2,9 +2,6 @@
 
 #include "effects/IEffect.h"
 #include "effects/dsp/Blocks.h"
-#include "effects/dsp/Filters.h"
-#include "effects/dsp/Delays.h"
-#include "effects/dsp/Generators.h"
 
 // Resonant state-variable filter with a drive stage in front and a soft-clipped band integrator.
 // Modes: low-pass, band-pass, high-pass, notch, and a low-pass whose corner follows the envelope.

@@ -1,8 +1,8 @@
 #include "effects/Galaxy.h"
-#include "effects/dsp/Approximations.h"
 #include "effects/dsp/Filters.h"
 #include "effects/dsp/Delays.h"
-#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Generators.h"
+#include "effects/dsp/Approximations.h"
 
 using namespace dsp;
 

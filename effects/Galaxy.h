@@ -2,9 +2,6 @@
 
 #include "effects/IEffect.h"
 #include "effects/dsp/Blocks.h"
-#include "effects/dsp/Filters.h"
-#include "effects/dsp/Delays.h"
-#include "effects/dsp/Generators.h"
 #include "effects/ReverbTank.h"
 
 // Multi-tap echo: up to three taps at a third, two thirds and the whole of the delay time, wandering

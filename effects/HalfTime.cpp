@@ -1,4 +1,6 @@
 #include "effects/HalfTime.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
 
 using namespace dsp;
 

@@ -1,10 +1,6 @@
 #pragma once
 
 #include "effects/IEffect.h"
-#include "effects/dsp/Blocks.h"
-#include "effects/dsp/Filters.h"
-#include "effects/dsp/Delays.h"
-#include "effects/dsp/Generators.h"
 #include <cstdint>
 #include <limits>
 

@@ -1,11 +1,7 @@
 #pragma once
 
 #include "effects/dsp/Blocks.h"
-#include "effects/dsp/Approximations.h"
-#include "effects/dsp/Filters.h"
 #include "effects/IEffect.h"
-#include "effects/dsp/Delays.h"
-#include "effects/dsp/Generators.h"
 
 // Classic phaser: a chain of first-order all-pass stages per channel whose corner a free-running
 // sine sweeps exponentially between 220 and 2300 Hz, with feedback from the chain's output and a

@@ -1,7 +1,6 @@
 #include "effects/ReverbSlot.h"
+#include "effects/dsp/Generators.h"
 #include "effects/dsp/Approximations.h"
-#include "effects/dsp/Blocks.h"
-#include "effects/dsp/Filters.h"
 
 using namespace dsp;
 

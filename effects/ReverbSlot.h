@@ -1,10 +1,9 @@
 #pragma once
 
 #include "effects/IEffect.h"
+#include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
 #include "effects/dsp/Delays.h"
-#include "effects/dsp/Blocks.h"
-#include "effects/dsp/Generators.h"
 #include "effects/ReverbTank.h"
 
 // Send-style reverb with three voicings (Room, Spring, Starfall): the input is high-passed,

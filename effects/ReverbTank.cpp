@@ -1,5 +1,4 @@
 #include "effects/ReverbTank.h"
-#include "effects/dsp/Filters.h"
 #include "effects/dsp/Delays.h"
 
 #if JUCE_USE_SSE_INTRINSICS

@@ -2,9 +2,6 @@
 
 #include "effects/IEffect.h"
 #include "effects/dsp/Blocks.h"
-#include "effects/dsp/Filters.h"
-#include "effects/dsp/Delays.h"
-#include "effects/dsp/Generators.h"
 
 // Cuts the signal into segments of a note value at the host tempo and plays each one backwards
 // while the next is recorded, with a short fade at both segment ends. When the host transport runs,

@@ -1,4 +1,6 @@
 #include "effects/Sampler.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Approximations.h"
 
 using namespace dsp;
 

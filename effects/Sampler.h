@@ -1,11 +1,7 @@
 #pragma once
 
 #include "effects/dsp/Blocks.h"
-#include "effects/dsp/Filters.h"
-#include "effects/dsp/Approximations.h"
 #include "effects/IEffect.h"
-#include "effects/dsp/Delays.h"
-#include "effects/dsp/Generators.h"
 
 // An old sampling drum machine: tanh drive, mu-law companding around a reduced-depth quantiser, a
 // darkening one-pole low-pass and a dry/wet blend. Four voicings set the companding strength, the bit

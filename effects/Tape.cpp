@@ -1,4 +1,5 @@
 #include "effects/Tape.h"
+#include "effects/dsp/Delays.h"
 #include "effects/dsp/Approximations.h"
 
 using namespace dsp;

@@ -2,9 +2,8 @@
 
 #include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
-#include "effects/IEffect.h"
-#include "effects/dsp/Delays.h"
 #include "effects/dsp/Generators.h"
+#include "effects/IEffect.h"
 
 // Tape-machine colouring: level-dependent soft saturation, DC blocker, level-dependent hiss, a short
 // delay whose read time wobbles with wow and flutter, a +3 dB head bump at 70 Hz, a 40 Hz high-pass,

@@ -1,4 +1,7 @@
 #include "effects/Wah.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Generators.h"
 
 using namespace dsp;
 

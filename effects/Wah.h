@@ -1,10 +1,6 @@
 #pragma once
 
 #include "effects/IEffect.h"
-#include "effects/dsp/Blocks.h"
-#include "effects/dsp/Filters.h"
-#include "effects/dsp/Delays.h"
-#include "effects/dsp/Generators.h"
 
 // Automatic wah: a resonant four-stage low-pass ladder whose cutoff a sine sweeps at a note value of
 // the host tempo, locked to the host's beat position while the transport runs and free-running

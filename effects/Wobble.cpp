@@ -1,4 +1,7 @@
 #include "effects/Wobble.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Generators.h"
+#include "effects/dsp/Approximations.h"
 
 using namespace dsp;
 

@@ -1,11 +1,7 @@
 #pragma once
 
 #include "effects/dsp/Blocks.h"
-#include "effects/dsp/Approximations.h"
-#include "effects/dsp/Filters.h"
 #include "effects/IEffect.h"
-#include "effects/dsp/Delays.h"
-#include "effects/dsp/Generators.h"
 
 // Tremolo: an LFO with five shapes scales each channel's level; a shape control morphs the waveform
 // toward a square, and the fifth shape drives the second channel inverted (auto-pan). The applied gain
