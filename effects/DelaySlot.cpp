@@ -1,4 +1,5 @@
 #include "effects/DelaySlot.h"
+#include "effects/dsp/Delays.h"
 
 using namespace dsp;
 
@@ -63,8 +64,7 @@ void DelaySlot::runLoop (float* const* channels, int firstChannel, int numSample
             if (newer >= length)
                 newer -= length;
             const int older = newer + 1 < length ? newer + 1 : 0;
-            const float value1 = ring[c][newer];
-            const float echo = value1 + tap.fraction * (ring[c][older] - value1);
+            const float echo = interpolate (ring[c][newer], ring[c][older], tap.fraction);
 
             const float x = io[c][i];
             const float y = filter[c].process (k, echo).lowPass;

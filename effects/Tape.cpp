@@ -175,7 +175,7 @@ void Tape::runMachine (const StereoPointers& channels, int n, int length)
         const int d = delayWholes[(size_t) i];
         const Lanes value1 { left[(w0 - d) & mask], right[(w1 - d) & mask], 0.0f, 0.0f };
         const Lanes value2 { left[(w0 - d - 1) & mask], right[(w1 - d - 1) & mask], 0.0f, 0.0f };
-        const Lanes delayed = value1 + delayFractions[(size_t) i] * (value2 - value1);
+        const Lanes delayed = interpolate (value1, value2, delayFractions[(size_t) i]);
         w0 = (w0 + 1) & mask;
         if (n > 1)
             w1 = (w1 + 1) & mask;

@@ -26,6 +26,14 @@ namespace dsp
             std::fill (ring.begin(), ring.end(), 0.0f);
     }
 
+    // The framework delay line's linear interpolation between the samples d and d + 1 behind the
+    // newest: v1 + f (v2 - v1), for one channel or one per lane.
+    template <typename Sample>
+    Sample interpolate (Sample value1, Sample value2, float fraction)
+    {
+        return value1 + fraction * (value2 - value1);
+    }
+
     // Runs a ring read and written at one index over a block: step (buffered, samples, length) for each
     // stretch up to the ring's end, where every value read was written a full ring earlier; the index
     // moves on by the block.
@@ -88,7 +96,7 @@ namespace dsp
             writeIndex[channel] = w + 1 == size ? 0 : w + 1;
             const float value1 = ring[w + size - delay.whole];
             const float value2 = ring[w + size - delay.whole - 1];
-            return value1 + delay.fraction * (value2 - value1);
+            return interpolate (value1, value2, delay.fraction);
         }
 
         // The same over a block in place, at one delay throughout: a stretch is written first, then
@@ -107,7 +115,7 @@ namespace dsp
                 const float* const value1 = ring + w + size - delay.whole;
                 const float* const value2 = value1 - 1;
                 for (int i = 0; i < length; ++i)
-                    x[i] = value1[i] + delay.fraction * (value2[i] - value1[i]);
+                    x[i] = interpolate (value1[i], value2[i], delay.fraction);
 
                 w = w + length == size ? 0 : w + length;
                 done += length;
