@@ -5,7 +5,8 @@
 
 // Resonant state-variable filter with a drive stage in front and a soft-clipped band integrator.
 // Modes: low-pass, band-pass, high-pass, notch, and a low-pass whose corner follows the envelope.
-// Fully wet, no silence gate.
+// Fully wet, no silence gate. The drive, the sweep's corner and the band state's soft clip have an
+// exact reference form (dsp::useExactForms).
 class FilterEq : public IEffect
 {
 public:
@@ -16,8 +17,6 @@ public:
     double sampleRate = 44100.0;
     int numChannels = 2;
 
-    // The reference form of the drive, the sweep's corner and the band state's soft clip, for comparison.
-
     int style = 0;
     float resonance = 0.2f;
     float drive = 0.0f;
@@ -25,7 +24,6 @@ public:
 
 private:
     enum Mode { lowPass = 0, bandPass, highPass, notch, sweep };
-
 
     // The filter's coefficients for one corner: d, d g and d g g of the state-variable update.
     struct Coefficients
