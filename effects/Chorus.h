@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/dsp/Blocks.h"
-#include "effects/IEffect.h"
+#include "effects/PreparedModule.h"
 
 // Modulated-delay chorus: each channel is delayed by a few milliseconds swept by a blend of two
 // sines, low-passed at 9 kHz and crossfaded with the dry signal. The second channel runs the
@@ -10,15 +10,12 @@
 // A block runs in chunks: first the sweep, which depends on nothing but the modulator phases, fills
 // each channel's delay for the chunk (with the library's sine in its block form); then one sample loop
 // reads the rings of both channels.
-class Chorus : public IEffect
+class Chorus : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
-
-    double sampleRate = 44100.0;
-    int numChannels = 2;
 
     int style = 0;
     float rateScale = 1.0f;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/IEffect.h"
+#include "effects/PreparedModule.h"
 #include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
 
@@ -10,15 +10,12 @@
 // The loop is the framework's linearly interpolating delay line and state-variable low-pass, written
 // out with the same arithmetic: each channel's ring is read d samples behind a write position that
 // steps backwards, and two channels run side by side through one sample loop.
-class DelaySlot : public IEffect
+class DelaySlot : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
-
-    double sampleRate = 44100.0;
-    int numChannels = 2;
 
     float timeMs = 375.0f;
     float feedbackCutoffHz = 6000.0f;

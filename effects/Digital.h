@@ -2,19 +2,16 @@
 
 #include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
-#include "effects/IEffect.h"
+#include "effects/PreparedModule.h"
 
 // Bit crusher with sample-rate reduction: anti-alias low-pass, fractional sample-and-hold, quantiser
 // with a smoothly variable bit depth, a second low-pass at the same corner, and a dry/wet blend.
-class Digital : public IEffect
+class Digital : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
-
-    double sampleRate = 44100.0;
-    int numChannels = 2;
 
 private:
     // Starts the hold on the block's first input sample and restarts both filters from zero.

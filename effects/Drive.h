@@ -2,19 +2,16 @@
 
 #include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
-#include "effects/IEffect.h"
+#include "effects/PreparedModule.h"
 
 // Saturator with five voicings: tilt around 700 Hz, low corner cut, drive gain, one of three curves,
 // DC blocker, top low-pass, level compensation and a dry/wet blend.
-class Drive : public IEffect
+class Drive : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
-
-    double sampleRate = 44100.0;
-    int numChannels = 2;
 
     float tone = 0.5f;
     int style = 0;

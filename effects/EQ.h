@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/IEffect.h"
+#include "effects/PreparedModule.h"
 #include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
 
@@ -9,15 +9,12 @@
 //
 // The three filters are the framework's state-variable filters written out inline; two channels run
 // side by side through one sample loop.
-class EQ : public IEffect
+class EQ : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
-
-    double sampleRate = 44100.0;
-    int numChannels = 2;
 
     int style = 0;
     float frequencyScale = 1.0f;

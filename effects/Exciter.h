@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/IEffect.h"
+#include "effects/PreparedModule.h"
 #include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
 
@@ -11,15 +11,13 @@
 // The three filters are the framework's state-variable filters written out inline; two channels run
 // side by side through one sample loop. The clipper's tanh is the low-latency approximation unless
 // the exact forms are selected (dsp::useExactForms).
-class Exciter : public IEffect
+class Exciter : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
 
-    double sampleRate = 44100.0;
-    int numChannels = 2;
     int style = 0;
 
 private:

@@ -1,21 +1,18 @@
 #pragma once
 
-#include "effects/IEffect.h"
+#include "effects/PreparedModule.h"
 #include "effects/dsp/Blocks.h"
 
 // Resonant state-variable filter with a drive stage in front and a soft-clipped band integrator.
 // Modes: low-pass, band-pass, high-pass, notch, and a low-pass whose corner follows the envelope.
 // Fully wet, no silence gate. The drive, the sweep's corner and the band state's soft clip have an
 // exact reference form (dsp::useExactForms).
-class FilterEq : public IEffect
+class FilterEq : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
-
-    double sampleRate = 44100.0;
-    int numChannels = 2;
 
     int style = 0;
     float resonance = 0.2f;

@@ -1,21 +1,18 @@
 #pragma once
 
-#include "effects/IEffect.h"
+#include "effects/PreparedModule.h"
 #include "effects/dsp/Blocks.h"
 #include "effects/ReverbTank.h"
 
 // Multi-tap echo: up to three taps at a third, two thirds and the whole of the delay time, wandering
 // slightly with two slow sines; the fed-back signal is band-limited and softly saturated, and two
 // styles add a reverb wash of the echoes. The dry signal always passes at full level.
-class Galaxy : public IEffect
+class Galaxy : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
-
-    double sampleRate = 44100.0;
-    int numChannels = 2;
 
     int style = 2;
 

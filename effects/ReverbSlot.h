@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/IEffect.h"
+#include "effects/PreparedModule.h"
 #include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
 #include "effects/dsp/Delays.h"
@@ -10,7 +10,7 @@
 // pre-delayed and fed to the framework's reverb tank; Spring adds an all-pass diffusion chain with a
 // slowly modulated delay before the tank and a low-pass with a soft clip after it. The wet signal is
 // added on top of the untouched dry signal.
-class ReverbSlot : public IEffect
+class ReverbSlot : public PreparedModule
 {
 public:
     // One stage of Spring's all-pass chain: a ring of its own length with a fixed coefficient.
@@ -38,9 +38,6 @@ public:
     // Read-only views for inspection.
     const juce::Reverb::Parameters& reverbParameters() const { return reverb.getParameters(); }
     const AllPassStage& allPassStage (int channel, int stage) const { return allPass[channel][stage]; }
-
-    double sampleRate = 44100.0;
-    int numChannels = 2;
 
     int style = 0;
     float size = 0.5f;

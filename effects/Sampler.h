@@ -1,20 +1,18 @@
 #pragma once
 
 #include "effects/dsp/Blocks.h"
-#include "effects/IEffect.h"
+#include "effects/PreparedModule.h"
 
 // An old sampling drum machine: tanh drive, mu-law companding around a reduced-depth quantiser, a
 // darkening one-pole low-pass and a dry/wet blend. Four voicings set the companding strength, the bit
 // depth and the low-pass ceiling.
-class Sampler : public IEffect
+class Sampler : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
 
-    double sampleRate = 44100.0;
-    int numChannels = 2;
     int style = 0;
     // The reference form, for comparison. The fast form gives the same output bit for bit: it falls
     // back to the reference wherever the two could round differently (see quantiserMargin).

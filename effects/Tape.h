@@ -3,7 +3,7 @@
 #include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
 #include "effects/dsp/Generators.h"
-#include "effects/IEffect.h"
+#include "effects/PreparedModule.h"
 
 // Tape-machine colouring: level-dependent soft saturation, DC blocker, level-dependent hiss, a short
 // delay whose read time wobbles with wow and flutter, a +3 dB head bump at 70 Hz, a 40 Hz high-pass,
@@ -13,7 +13,7 @@
 // differently) runs in double precision on its float coefficients, so the approximation's error is
 // what reaches the output. The wobble keeps the library sine: its read position is rounded to a
 // float, where a last-bit change moves a bright signal by more than 1e-5.
-class Tape : public IEffect
+class Tape : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
@@ -27,9 +27,6 @@ public:
     // The hiss generator is seeded at random when the Tape is built, and neither prepare nor reset
     // touches it; a render or test that needs the same hiss every time sets a seed here.
     void setHissSeed (juce::int64 seed) { hiss.setSeed (seed); }
-
-    double sampleRate = 44100.0;
-    int numChannels = 2;
 
     float flutter = 0.4f;
     float tone = 0.6f;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/dsp/Blocks.h"
-#include "effects/IEffect.h"
+#include "effects/PreparedModule.h"
 
 // Tremolo: an LFO with five shapes scales each channel's level; a shape control morphs the waveform
 // toward a square, and the fifth shape drives the second channel inverted (auto-pan). The applied gain
@@ -9,15 +9,12 @@
 //
 // A block runs in chunks: the waveform over the chunk's phases first (the sine in the library's block
 // form), then each channel's gain.
-class Wobble : public IEffect
+class Wobble : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
-
-    double sampleRate = 44100.0;
-    int numChannels = 2;
 
     int style = 0;
     float rateHz = 4.0f;
