@@ -60,7 +60,7 @@ __attribute__ ((optimize ("no-tree-slp-vectorize"))) void EQ::runFilters (float*
             const float h = state[c].highPass.process (k.highPass, x).highPass;
             const float l = state[c].lowPass.process (k.lowPass, h).lowPass;
             const float b = state[c].band.process (k.band, l).bandPass;
-            io[c][i] = (1.0f - m) * x + (b * bandGain + l) * m;
+            io[c][i] = blend (x, b * bandGain + l, m);
         }
     }
 

@@ -88,7 +88,7 @@ void Phaser::runStages (const StereoPointers& channels, int offset, int numSampl
                 v = y;
             }
             previous[c] = v;
-            io[i] = (1.0f - wet) * x + wet * v;
+            io[i] = blend (x, v, wet);
         }
     }
 

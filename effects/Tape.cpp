@@ -186,7 +186,7 @@ void Tape::runMachine (const StereoPointers& channels, int n, int length)
 
         const float u = amounts[(size_t) i];
         const Lanes dry = stereoLanes (x0, x1, n > 1, i);
-        const Lanes mixed = (1.0f - u) * dry + u * toned;
+        const Lanes mixed = blend (dry, toned, u);
         x0[i] = mixed[0];
         if (n > 1)
             x1[i] = mixed[1];

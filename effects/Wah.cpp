@@ -90,7 +90,7 @@ void Wah::process (juce::AudioBuffer<float>& buffer)
                 v = y;
             }
 
-            channels[c][i] = (1.0f - mix) * x + mix * v;
+            channels[c][i] = blend (x, v, mix);
         }
 
         q += beatsPerSample;

@@ -123,6 +123,14 @@ namespace dsp
                 channels[c].s[k] = lanes.s[k][c];
     }
 
+    //==== Dry/wet blend =================================================================
+    // (1 - m) dry + m wet, for one channel or one per lane.
+    template <typename Sample>
+    Sample blend (Sample dry, Sample wet, float m)
+    {
+        return (1.0f - m) * dry + m * wet;
+    }
+
     //==== Scratch buffers ================================================================
     // Grows a scratch vector to at least n values; it never shrinks. Called from prepare with the
     // maximum block size so that process never allocates.
