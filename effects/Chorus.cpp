@@ -69,7 +69,7 @@ void Chorus::sweepDelays (const Sweep& sweep, int n, int numSamples)
 // Writes each channel's sample before reading, so the ring already holds the current sample; the read
 // interpolates linearly d samples back (pos never negative there, so its floor is its whole part).
 template <int numVoiced>
-void Chorus::runChannels (const StereoPointers& channels, int offset, int numSamples, float a)
+void Chorus::runChannels (const StereoPointers& channels, int offset, int numSamples, float b)
 {
     const float size = (float) ringSize;
     const int mask = ringMask;
@@ -94,7 +94,8 @@ void Chorus::runChannels (const StereoPointers& channels, int offset, int numSam
             const float frac = pos - (float) whole;
             const float delayed = (1.0f - frac) * ring[i0] + frac * ring[(i0 + 1) & mask];
 
-            io[i] = blend (x, onePoleLowPass (state[c], delayed, a), m);
+            state[c] += (delayed - state[c]) * b;
+            io[i] = blend (x, state[c], m);
         }
         w = (w + 1) & mask;
     }
@@ -121,7 +122,7 @@ void Chorus::process (juce::AudioBuffer<float>& buffer)
                         v.weight2,
                         0.001f * (float) sampleRate };
     // The smoothing low-pass keeps its 9 kHz corner wherever the sample rate leaves room for it.
-    const float a = onePoleCoefficient (9000.0f, sampleRate);
+    const float b = 1.0f - onePoleCoefficient (9000.0f, sampleRate);
 
     fillValues (mix, mixValues, numSamples);
     const auto channels = stereoWritePointers (buffer, n);
@@ -134,7 +135,7 @@ void Chorus::process (juce::AudioBuffer<float>& buffer)
             sweepDelays<false> (sweep, n, length);
 
         if (n == 0)
-            runChannels<0> (channels, offset, length, a); // no channel: the ring still moves on
-        forChannelPairs (n, [&] (auto count, int) { runChannels<decltype (count)::value> (channels, offset, length, a); });
+            runChannels<0> (channels, offset, length, b); // no channel: the ring still moves on
+        forChannelPairs (n, [&] (auto count, int) { runChannels<decltype (count)::value> (channels, offset, length, b); });
     });
 }

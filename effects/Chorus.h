@@ -41,7 +41,7 @@ private:
     void sweepDelays (const Sweep& sweep, int n, int numSamples);
 
     template <int numVoiced>
-    void runChannels (const dsp::StereoPointers& channels, int offset, int numSamples, float a);
+    void runChannels (const dsp::StereoPointers& channels, int offset, int numSamples, float b);
 
     std::vector<float> rings[2];
     int ringSize = 8192;

@@ -37,8 +37,8 @@ void Galaxy::prepare (const juce::dsp::ProcessSpec& spec)
     parameters.freezeMode = 0.0f;
     reverb.setParameters (parameters);
 
-    aLow = onePoleCoefficient (4200.0f, sampleRate);
-    aHigh = onePoleCoefficient (120.0f, sampleRate);
+    bLow = 1.0f - onePoleCoefficient (4200.0f, sampleRate);
+    bHigh = 1.0f - onePoleCoefficient (120.0f, sampleRate);
     timeMs.reset (sampleRate, 0.08);
     mix.reset (sampleRate, 0.02);
     feedback.reset (sampleRate, 0.02);
@@ -136,8 +136,8 @@ void Galaxy::runChannels (float* const* io, const StyleRow& row, int start, int 
                 }
             const float acc = count > 0 ? sum / (float) count : sum;
 
-            onePoleLowPass (low[c], acc, aLow);
-            onePoleLowPass (high[c], low[c], aHigh);
+            low[c] += (acc - low[c]) * bLow;
+            high[c] += (low[c] - high[c]) * bHigh;
             saturated[c][i] = (low[c] - high[c]) * feedbackValues[i] * 1.35f;
             wet[c][i] = acc;
         }

@@ -51,7 +51,7 @@ private:
     float lowPassState[2] {};
     float highPassState[2] {};
     float lfoPhase[2] {};
-    float aLow = 0.0f, aHigh = 0.0f;
+    float bLow = 0.0f, bHigh = 0.0f;
     dsp::ReverbTank reverb;
     juce::AudioBuffer<float> wetBuffer;
     juce::AudioBuffer<float> reverbBuffer;
