@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 namespace
 {
@@ -90,4 +91,30 @@ TEST (FastMath, PreciseFormsGiveTheNearestFloat)
             }
         EXPECT_EQ (misses, 0) << c.name;
     }
+}
+
+// The one switch picks the form for every module at once: the library function when the exact forms
+// are selected, the module's fast form otherwise.
+TEST (MathForms, TheSwitchSelectsTheExactOrTheFastForm)
+{
+    float x[64], out[64];
+    for (int i = 0; i < 64; ++i)
+        x[i] = -3.0f + 0.0937f * (float) i;
+
+    for (const bool exact : { false, true })
+    {
+        dsp::useExactForms (exact);
+        dsp::tanhOf (x, out, 64);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (out[i], exact ? std::tanh (x[i]) : dsp::fastTanh (x[i])) << x[i];
+
+        dsp::withMathForm<dsp::LowLatencyMath> ([exact] (auto math)
+        {
+            const bool isExact = std::is_same_v<decltype (math), dsp::ExactMath>;
+            const bool isLowLatency = std::is_same_v<decltype (math), dsp::LowLatencyMath>;
+            EXPECT_EQ (isExact, exact);
+            EXPECT_EQ (isLowLatency, ! exact);
+        });
+    }
+    dsp::useExactForms (false);
 }
