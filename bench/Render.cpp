@@ -5,6 +5,7 @@
 //   KivoRender write DIR [--only SUBSTR] [--exact]
 //   KivoRender compare OLD_DIR NEW_DIR [--tolerance T]
 // --exact runs every module that has a fast form in its exact reference form instead.
+#include "effects/dsp/Approximations.h"
 #include "engine/PluginProcessor.h"
 
 #include <cstdio>
@@ -71,15 +72,8 @@ namespace
     constexpr int preparedBlock = 512;
     constexpr int blockPattern[] = { 256, 1, 77, 512, 13, 400, 2, 128 };
 
-    bool exactForms = false;
-
-    // Switches every module with a fast form to its exact reference form.
-    void useExactForms (VelmoraFxAudioProcessor& processor)
-    {
-        for (auto& slot : processor.chain.slots)
-            slot.drive.exactMath = slot.filterEq.exactMath = slot.exciter.exactMath = slot.sampler.exactMath
-                = slot.tape.exactMath = slot.galaxy.exactMath = slot.reverb.exactMath = true;
-    }
+    // The seed every Tape's hiss starts from in a render.
+    constexpr juce::int64 renderHissSeed = 0x6b69766f;
 
     std::vector<float> render (const RenderCase& c)
     {
@@ -92,8 +86,8 @@ namespace
         c.configure (processor, -1);
         processor.setRateAndBufferSizeDetails (c.sampleRate, preparedBlock);
         processor.prepareToPlay (c.sampleRate, preparedBlock);
-        if (exactForms)
-            useExactForms (processor);
+        // Every Tape plays the hiss from one seed, so a case renders the same on every run.
+        processor.chain.setTapeHissSeed (renderHissSeed);
 
         const auto total = (juce::int64) (c.seconds * c.sampleRate);
         std::vector<float> out;
@@ -276,7 +270,7 @@ int main (int argc, char* argv[])
         return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
     };
 
-    exactForms = args.contains ("--exact");
+    dsp::useExactForms (args.contains ("--exact"));
     if (args.size() >= 2 && args[0] == "write")
         return write (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]), option ("--only", {}));
     if (args.size() >= 3 && args[0] == "compare")

@@ -1,6 +1,10 @@
 #include "effects/Chorus.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
+#include "effects/dsp/Approximations.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 const Chorus::Voicing Chorus::voicings[4] = {
     { 0.513f, 0.513f, 2.7f, 5.2f, 1.0f, 0.0f },
@@ -48,7 +52,7 @@ void Chorus::sweepDelays (const Sweep& sweep, int n, int numSamples)
         {
             for (int i = 0; i < numSamples; ++i)
                 arguments[i] = offset + phases[voice][i];
-            blockmath::sinOf (arguments, sines[voice], numSamples);
+            dsp::sinOf (arguments, sines[voice], numSamples);
         }
 
         for (int i = 0; i < numSamples; ++i)
@@ -91,7 +95,7 @@ void Chorus::runChannels (const StereoPointers& channels, int offset, int numSam
             const float delayed = (1.0f - frac) * ring[i0] + frac * ring[(i0 + 1) & mask];
 
             state[c] += (delayed - state[c]) * b;
-            io[i] = (1.0f - m) * x + m * state[c];
+            io[i] = blend (x, state[c], m);
         }
         w = (w + 1) & mask;
     }
@@ -123,19 +127,15 @@ void Chorus::process (juce::AudioBuffer<float>& buffer)
     fillValues (mix, mixValues, numSamples);
     const auto channels = stereoWritePointers (buffer, n);
 
-    for (int offset = 0; offset < numSamples; offset += chunkLength)
+    forEachChunk (numSamples, [&] (int offset, int length)
     {
-        const int length = juce::jmin (chunkLength, numSamples - offset);
         if (v.weight2 != 0.0f)
             sweepDelays<true> (sweep, n, length);
         else
             sweepDelays<false> (sweep, n, length);
 
-        switch (n)
-        {
-            case 2:  runChannels<2> (channels, offset, length, b); break;
-            case 1:  runChannels<1> (channels, offset, length, b); break;
-            default: runChannels<0> (channels, offset, length, b); break;
-        }
-    }
+        if (n == 0)
+            runChannels<0> (channels, offset, length, b); // no channel: the ring still moves on
+        forChannelPairs (n, [&] (auto count, int) { runChannels<decltype (count)::value> (channels, offset, length, b); });
+    });
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "effects/BlockMath.h"
-#include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/PreparedModule.h"
 
 // Modulated-delay chorus: each channel is delayed by a few milliseconds swept by a blend of two
 // sines, low-passed at 9 kHz and crossfaded with the dry signal. The second channel runs the
@@ -11,15 +10,12 @@
 // A block runs in chunks: first the sweep, which depends on nothing but the modulator phases, fills
 // each channel's delay for the chunk (with the library's sine in its block form); then one sample loop
 // reads the rings of both channels.
-class Chorus : public IEffect
+class Chorus : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
-
-    double sampleRate = 44100.0;
-    int numChannels = 2;
 
     int style = 0;
     float rateScale = 1.0f;
@@ -38,7 +34,6 @@ private:
     };
 
     static const Voicing voicings[4];
-    static constexpr int chunkLength = 256;
 
     // Fills the delays in samples of the first n channels for a chunk and moves the modulators on.
     // A voice of weight zero adds nothing and is left out (its phase still moves).
@@ -46,7 +41,7 @@ private:
     void sweepDelays (const Sweep& sweep, int n, int numSamples);
 
     template <int numVoiced>
-    void runChannels (const moduledsp::StereoPointers& channels, int offset, int numSamples, float b);
+    void runChannels (const dsp::StereoPointers& channels, int offset, int numSamples, float b);
 
     std::vector<float> rings[2];
     int ringSize = 8192;
@@ -54,12 +49,12 @@ private:
     int writeIndex = 0;
     float lfoPhase[2] { 0.0f, 1.7f };
     float lowPassState[2] {};
-    float delays[2][chunkLength] {};
-    float phases[2][chunkLength] {};
-    float arguments[chunkLength] {};
-    float sines[2][chunkLength] {};
+    float delays[2][dsp::chunkSize] {};
+    float phases[2][dsp::chunkSize] {};
+    float arguments[dsp::chunkSize] {};
+    float sines[2][dsp::chunkSize] {};
     std::vector<float> mixValues;
 
 public:
-    moduledsp::Smoother mix { 0.0f };
+    dsp::Smoother mix { 0.0f };
 };

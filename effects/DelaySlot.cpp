@@ -1,7 +1,7 @@
 #include "effects/DelaySlot.h"
+#include "effects/dsp/Delays.h"
 
-using namespace moduledsp;
-using namespace blockmath;
+using namespace dsp;
 
 void DelaySlot::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -64,8 +64,7 @@ void DelaySlot::runLoop (float* const* channels, int firstChannel, int numSample
             if (newer >= length)
                 newer -= length;
             const int older = newer + 1 < length ? newer + 1 : 0;
-            const float value1 = ring[c][newer];
-            const float echo = value1 + tap.fraction * (ring[c][older] - value1);
+            const float echo = interpolate (ring[c][newer], ring[c][older], tap.fraction);
 
             const float x = io[c][i];
             const float y = filter[c].process (k, echo).lowPass;
@@ -95,9 +94,5 @@ void DelaySlot::process (juce::AudioBuffer<float>& buffer)
     const int n = processedChannels (buffer, numChannels);
     float* const* channels = buffer.getArrayOfWritePointers();
 
-    int c = 0;
-    for (; c + 2 <= n; c += 2)
-        runLoop<2> (channels, c, numSamples, tap, k);
-    if (c < n)
-        runLoop<1> (channels, c, numSamples, tap, k);
+    forChannelPairs (n, [&] (auto count, int c) { runLoop<decltype (count)::value> (channels, c, numSamples, tap, k); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "effects/IEffect.h"
-#include "effects/BlockMath.h"
-#include "effects/ModuleDsp.h"
+#include "effects/PreparedModule.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
 
 // Feedback echo with a low-pass inside the loop, so that every repeat is darker than the one before.
 // The dry signal always passes at full level; the mix sets how much echo is added.
@@ -10,15 +10,12 @@
 // The loop is the framework's linearly interpolating delay line and state-variable low-pass, written
 // out with the same arithmetic: each channel's ring is read d samples behind a write position that
 // steps backwards, and two channels run side by side through one sample loop.
-class DelaySlot : public IEffect
+class DelaySlot : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
-
-    double sampleRate = 44100.0;
-    int numChannels = 2;
 
     float timeMs = 375.0f;
     float feedbackCutoffHz = 6000.0f;
@@ -38,17 +35,17 @@ private:
 
     template <int numLoopChannels>
     void runLoop (float* const* channels, int firstChannel, int numSamples, Tap tap,
-                  const blockmath::TptCoefficients& k);
+                  const dsp::TptCoefficients& k);
 
     // Ring of ringLength samples per channel: a maximum delay of ringLength - 1.
     juce::AudioBuffer<float> rings;
     int ringLength = 4;
     std::vector<int> writePositions;
-    std::vector<blockmath::TptState> loopFilters;
-    blockmath::TptDesign loopFilterDesign;
+    std::vector<dsp::TptState> loopFilters;
+    dsp::TptDesign loopFilterDesign;
 
 public:
-    moduledsp::Smoother mix { 0.0f };
+    dsp::Smoother mix { 0.0f };
 
 private:
     std::vector<float> mixValues;

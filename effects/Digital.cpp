@@ -1,7 +1,6 @@
 #include "effects/Digital.h"
 
-using namespace moduledsp;
-using namespace blockmath;
+using namespace dsp;
 
 void Digital::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -104,7 +103,7 @@ void Digital::process (juce::AudioBuffer<float>& buffer)
             if (requantise)
                 quantised[c] = std::round (held[c] / step) * step;
             const float z = smoothingState[c].lowPass (coefficients, quantised[c]);
-            x = (1.0f - m) * x + m * z;
+            x = blend (x, z, m);
         };
         if (n > 0)
             processChannel (0);

@@ -1,20 +1,17 @@
 #pragma once
 
-#include "effects/BlockMath.h"
-#include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
+#include "effects/PreparedModule.h"
 
 // Bit crusher with sample-rate reduction: anti-alias low-pass, fractional sample-and-hold, quantiser
 // with a smoothly variable bit depth, a second low-pass at the same corner, and a dry/wet blend.
-class Digital : public IEffect
+class Digital : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
-
-    double sampleRate = 44100.0;
-    int numChannels = 2;
 
 private:
     // Starts the hold on the block's first input sample and restarts both filters from zero.
@@ -31,13 +28,13 @@ private:
 
     // Both low-passes share one corner and so one coefficient set.
     float corner = 0.0f;
-    blockmath::TptCoefficients coefficients;
-    blockmath::TptState antiAlias[2], smoothing[2];
-    blockmath::CachedValue stepOfBits, inverseHoldLength;
+    dsp::TptCoefficients coefficients;
+    dsp::TptState antiAlias[2], smoothing[2];
+    dsp::CachedValue stepOfBits, inverseHoldLength;
     float cornerHoldLength = 0.0f;
 
 public:
-    moduledsp::Smoother mix { 0.0f };
-    moduledsp::Smoother bits { 16.0f };
-    moduledsp::Smoother rateDivisor { 1.0f };
+    dsp::Smoother mix { 0.0f };
+    dsp::Smoother bits { 16.0f };
+    dsp::Smoother rateDivisor { 1.0f };
 };

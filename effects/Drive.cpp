@@ -1,7 +1,7 @@
 #include "effects/Drive.h"
+#include "effects/dsp/Approximations.h"
 
-using namespace moduledsp;
-using namespace blockmath;
+using namespace dsp;
 
 const Drive::Voicing Drive::voicings[5] = {
     { 0.7f,  0.06f, 1.0f, 1.0f, 1.0f,  0.92f, 30.0f, 11000.0f, 2.0f, Curve::biasedTanh },
@@ -69,7 +69,7 @@ void Drive::shapeChunk (const Voicing& v, ChunkArray& samples, int length)
     }
 }
 
-void Drive::computeGains (const Voicing& v, int length)
+void Drive::driveGains (const Voicing& v, int length)
 {
     for (int i = 0; i < length; ++i)
     {
@@ -84,27 +84,17 @@ void Drive::computeGains (const Voicing& v, int length)
         mixes[(size_t) i] = mix.getNextValue();
 }
 
-namespace
-{
-    // moduledsp::onePoleLowPass, one channel per lane.
-    Lanes onePoleLowPassLanes (Lanes& state, Lanes x, float a)
-    {
-        state = (x - state) * (1.0f - a) + state;
-        return state;
-    }
-}
-
-void Drive::driveChunk (const BlockSettings& settings, const StereoPointers& channels, int n, int length)
+void Drive::tiltCutAndDrive (const BlockSettings& settings, const StereoPointers& channels, int n, int length)
 {
     Lanes toneLowState { toneState[0], toneState[1], 0.0f, 0.0f };
     Lanes lowCutState { lowState[0], lowState[1], 0.0f, 0.0f };
     for (int i = 0; i < length; ++i)
     {
         const Lanes x = stereoLanes (channels[0], channels[1], n > 1, i);
-        const Lanes toneLow = onePoleLowPassLanes (toneLowState, x, settings.aTone);
-        Lanes s = (x - toneLow) * settings.highGain + toneLow * settings.lowGain;
-        s -= onePoleLowPassLanes (lowCutState, s, settings.aLow);
-        s *= gains[(size_t) i];
+        const Lanes toneLow = onePoleLowPass (toneLowState, x, settings.aTone);
+        const Lanes tilted = (x - toneLow) * settings.highGain + toneLow * settings.lowGain;
+        const Lanes cut = tilted - onePoleLowPass (lowCutState, tilted, settings.aLow);
+        const Lanes s = cut * gains[(size_t) i];
         driven[0][(size_t) i] = s[0];
         driven[1][(size_t) i] = s[1];
     }
@@ -115,33 +105,28 @@ void Drive::driveChunk (const BlockSettings& settings, const StereoPointers& cha
     }
 }
 
-void Drive::finishChunk (const BlockSettings& settings, const StereoPointers& channels, int n, int length)
+void Drive::dcTopAndMix (const BlockSettings& settings, const StereoPointers& channels, int n, int length)
 {
-    // The DC blocker is moduledsp::DcBlocker's step, one channel per lane.
-    Lanes dcInput { dcState[0].x1, dcState[1].x1, 0.0f, 0.0f };
-    Lanes dcOutput { dcState[0].y1, dcState[1].y1, 0.0f, 0.0f };
+    auto dc = gatherLanes (dcState);
     Lanes top { topState[0], topState[1], 0.0f, 0.0f };
     float* const x0 = channels[0];
     float* const x1 = channels[1];
     for (int i = 0; i < length; ++i)
     {
         const Lanes shaped = stereoLanes (driven[0].data(), driven[1].data(), n > 1, i) - settings.offset;
-        const Lanes z = shaped - dcInput + 0.995f * dcOutput;
-        dcInput = shaped;
-        dcOutput = z;
+        const Lanes blocked = dc.process (shaped);
+        const Lanes topped = onePoleLowPass (top, blocked, settings.aTop);
 
         const float m = mixes[(size_t) i];
         const Lanes dry = stereoLanes (x0, x1, n > 1, i);
-        const Lanes out = onePoleLowPassLanes (top, z, settings.aTop) * m / levelDivisors[(size_t) i] + (1.0f - m) * dry;
+        const Lanes out = topped * m / levelDivisors[(size_t) i] + (1.0f - m) * dry;
         x0[i] = out[0];
         if (n > 1)
             x1[i] = out[1];
     }
+    scatterLanes (dc, dcState, n);
     for (int c = 0; c < n; ++c)
-    {
-        dcState[c] = { dcInput[c], dcOutput[c] };
         topState[c] = top[c];
-    }
 }
 
 void Drive::process (juce::AudioBuffer<float>& buffer)
@@ -162,18 +147,13 @@ void Drive::process (juce::AudioBuffer<float>& buffer)
 
     forEachChunk (numSamples, [&] (int start, int length)
     {
-        computeGains (v, length);
+        driveGains (v, length);
         if (n == 0)
             return;
-        const StereoPointers chunk { { channels[0] + start, n > 1 ? channels[1] + start : nullptr } };
-        driveChunk (settings, chunk, n, length);
+        const auto chunk = channels.from (start);
+        tiltCutAndDrive (settings, chunk, n, length);
         for (int c = 0; c < n; ++c)
-        {
-            if (exactMath)
-                shapeChunk<ExactMath> (v, driven[c], length);
-            else
-                shapeChunk<FastMath> (v, driven[c], length);
-        }
-        finishChunk (settings, chunk, n, length);
+            withMathForm ([&] (auto math) { shapeChunk<decltype (math)> (v, driven[c], length); });
+        dcTopAndMix (settings, chunk, n, length);
     });
 }

@@ -1,27 +1,22 @@
 #pragma once
 
-#include "effects/BlockMath.h"
-#include "effects/FastMath.h"
-#include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
+#include "effects/PreparedModule.h"
 
 // Saturator with five voicings: tilt around 700 Hz, low corner cut, drive gain, one of three curves,
 // DC blocker, top low-pass, level compensation and a dry/wet blend.
-class Drive : public IEffect
+class Drive : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
 
-    double sampleRate = 44100.0;
-    int numChannels = 2;
-
     float tone = 0.5f;
     int style = 0;
-    bool exactMath = false; // the reference form, for comparison
-    moduledsp::Smoother drive { 0.0f };
-    moduledsp::Smoother mix { 0.0f };
+    dsp::Smoother drive { 0.0f };
+    dsp::Smoother mix { 0.0f };
 
 private:
     enum class Curve { biasedTanh, asymmetric, cubic };
@@ -46,26 +41,27 @@ private:
     // The curve over a chunk of one channel's driven samples, in place: a pass with no feedback
     // through it.
     template <typename Math, Curve curve>
-    void shapeChunk (const Voicing& v, blockmath::ChunkArray& samples, int length);
+    void shapeChunk (const Voicing& v, dsp::ChunkArray& samples, int length);
 
     template <typename Math>
-    void shapeChunk (const Voicing& v, blockmath::ChunkArray& samples, int length);
+    void shapeChunk (const Voicing& v, dsp::ChunkArray& samples, int length);
 
-    // Drive gain and level compensation per sample, shared by the channels.
-    void computeGains (const Voicing& v, int length);
+    // The stages of a chunk, in signal order; the curve runs as a pass over the chunk between them.
+    // Drive gain, level compensation and mix per sample, shared by the channels.
+    void driveGains (const Voicing& v, int length);
 
     // Tilt, low cut and drive gain of a chunk, both channels in lanes, into driven.
-    void driveChunk (const BlockSettings& settings, const moduledsp::StereoPointers& channels, int n, int length);
+    void tiltCutAndDrive (const BlockSettings& settings, const dsp::StereoPointers& channels, int n, int length);
 
     // DC blocker, top low-pass, level and blend of a chunk, both channels in lanes.
-    void finishChunk (const BlockSettings& settings, const moduledsp::StereoPointers& channels, int n, int length);
+    void dcTopAndMix (const BlockSettings& settings, const dsp::StereoPointers& channels, int n, int length);
 
-    moduledsp::DcBlocker dcState[2];
+    dsp::DcBlocker dcState[2];
     float toneState[2] {};
     float lowState[2] {};
     float topState[2] {};
-    blockmath::CachedValue gain; // 10^(dB / 20), while the drive is still
+    dsp::CachedValue gain; // 10^(dB / 20), while the drive is still
 
     // Scratch for one chunk.
-    blockmath::ChunkArray gains, mixes, levelDivisors, driven[2] {};
+    dsp::ChunkArray gains, mixes, levelDivisors, driven[2] {};
 };

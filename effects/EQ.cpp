@@ -1,7 +1,6 @@
 #include "effects/EQ.h"
 
-using namespace moduledsp;
-using namespace blockmath;
+using namespace dsp;
 
 const EQ::Voicing EQ::voicings[5] = {
     { 320.0f, 3200.0f, 1500.0f, 1.0f,  1.3f },
@@ -61,7 +60,7 @@ __attribute__ ((optimize ("no-tree-slp-vectorize"))) void EQ::runFilters (float*
             const float h = state[c].highPass.process (k.highPass, x).highPass;
             const float l = state[c].lowPass.process (k.lowPass, h).lowPass;
             const float b = state[c].band.process (k.band, l).bandPass;
-            io[c][i] = (1.0f - m) * x + (b * bandGain + l) * m;
+            io[c][i] = blend (x, b * bandGain + l, m);
         }
     }
 
@@ -83,9 +82,5 @@ void EQ::process (juce::AudioBuffer<float>& buffer)
     fillValues (mix, mixValues, numSamples);
 
     float* const* channels = buffer.getArrayOfWritePointers();
-    int c = 0;
-    for (; c + 2 <= n; c += 2)
-        runFilters<2> (channels, c, numSamples, k, bandGain);
-    if (c < n)
-        runFilters<1> (channels, c, numSamples, k, bandGain);
+    forChannelPairs (n, [&] (auto count, int c) { runFilters<decltype (count)::value> (channels, c, numSamples, k, bandGain); });
 }

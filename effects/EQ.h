@@ -1,23 +1,20 @@
 #pragma once
 
-#include "effects/IEffect.h"
-#include "effects/BlockMath.h"
-#include "effects/ModuleDsp.h"
+#include "effects/PreparedModule.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
 
 // Voicing equaliser for lo-fi colours: a high-pass and a low-pass band-limit the signal, then a
 // band-pass of the band-limited signal is added back with a signed gain as a presence peak or dip.
 //
 // The three filters are the framework's state-variable filters written out inline; two channels run
 // side by side through one sample loop.
-class EQ : public IEffect
+class EQ : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
-
-    double sampleRate = 44100.0;
-    int numChannels = 2;
 
     int style = 0;
     float frequencyScale = 1.0f;
@@ -32,13 +29,13 @@ private:
     // The filter states of one channel.
     struct ChannelFilters
     {
-        blockmath::TptState highPass, lowPass, band;
+        dsp::TptState highPass, lowPass, band;
     };
 
     // The block's coefficients of the three filters.
     struct Coefficients
     {
-        blockmath::TptCoefficients highPass, lowPass, band;
+        dsp::TptCoefficients highPass, lowPass, band;
     };
 
     static const Voicing voicings[5];
@@ -50,10 +47,10 @@ private:
     template <int numFiltered>
     void runFilters (float* const* channels, int firstChannel, int numSamples, const Coefficients& k, float bandGain);
 
-    blockmath::TptDesign highPassDesign, lowPassDesign, bandDesign;
+    dsp::TptDesign highPassDesign, lowPassDesign, bandDesign;
     std::vector<ChannelFilters> filters;
     std::vector<float> mixValues;
 
 public:
-    moduledsp::Smoother mix { 0.0f };
+    dsp::Smoother mix { 0.0f };
 };

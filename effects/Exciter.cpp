@@ -1,9 +1,7 @@
 #include "effects/Exciter.h"
-#include "effects/FastMath.h"
-#include "effects/LowLatencyMath.h"
+#include "effects/dsp/Approximations.h"
 
-using namespace moduledsp;
-using namespace blockmath;
+using namespace dsp;
 
 void Exciter::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -94,8 +92,6 @@ void Exciter::process (juce::AudioBuffer<float>& buffer)
         gainValues[(size_t) i] = amount.getNextValue() * 0.5f;
 
     float* const* channels = buffer.getArrayOfWritePointers();
-    if (exactMath)
-        runChannels<ExactMath> (channels, n, numSamples, highPass, lowPass);
-    else
-        runChannels<lowlatency::Math> (channels, n, numSamples, highPass, lowPass);
+    withMathForm<LowLatencyMath> ([&] (auto math)
+        { runChannels<decltype (math)> (channels, n, numSamples, highPass, lowPass); });
 }

@@ -1,9 +1,8 @@
 #include "effects/FilterEq.h"
-#include "effects/LowLatencyMath.h"
-#include "effects/FastMath.h"
-#include "effects/BlockMath.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Approximations.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 void FilterEq::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -40,7 +39,6 @@ FilterEq::Coefficients FilterEq::coefficientsFor (float corner) const
 }
 
 // The drive: a blend of the input and its soft clip.
-template <typename Math>
 void FilterEq::driveChunk (const float* input, float* x, int numSamples) const
 {
     if (drive == 0.0f) // the clip's share is zero: the blend is the input itself
@@ -54,7 +52,7 @@ void FilterEq::driveChunk (const float* input, float* x, int numSamples) const
     const float inputShare = 1.0f - drive;
     for (int i = 0; i < numSamples; ++i)
         x[i] = t * input[i];
-    tanhOf (std::is_same_v<Math, ExactMath>, x, x, numSamples); // the fast form here is the vectorising one
+    tanhOf (x, x, numSamples); // the fast form here is the vectorising one
     for (int i = 0; i < numSamples; ++i)
         x[i] = clipShare * x[i] + inputShare * input[i];
 }
@@ -149,25 +147,21 @@ void FilterEq::filterChannels (float* const* outputs, int mode, int numSamples)
 template <typename Math>
 void FilterEq::run (float* const* channels, int n, int mode, int numSamples)
 {
-    for (int start = 0; start < numSamples; start += maxChunk)
+    forEachChunk (numSamples, [&] (int start, int length)
     {
-        const int length = juce::jmin (maxChunk, numSamples - start);
         float* const outputs[2] = { n > 0 ? channels[0] + start : nullptr, n > 1 ? channels[1] + start : nullptr };
         const bool settled = ! cutoffHz.isSmoothing();
         fillNextValues (cutoffHz, corners, length);
         for (int c = 0; c < n; ++c)
-            driveChunk<Math> (outputs[c], driven[c], length);
+            driveChunk (outputs[c], driven[c], length);
         if (mode == sweep)
             for (int c = 0; c < n; ++c)
                 sweepCoefficients<Math> (c, length);
         else
             steadyCoefficients (settled, length);
 
-        if (n == 2)
-            filterChannels<Math, 2> (outputs, mode, length);
-        else if (n == 1)
-            filterChannels<Math, 1> (outputs, mode, length);
-    }
+        forChannelPairs (n, [&] (auto count, int) { filterChannels<Math, decltype (count)::value> (outputs, mode, length); });
+    });
 }
 
 void FilterEq::process (juce::AudioBuffer<float>& buffer)
@@ -183,10 +177,8 @@ void FilterEq::process (juce::AudioBuffer<float>& buffer)
     }
 
     const int mode = juce::jlimit (0, 4, style);
-    if (exactMath)
-        run<ExactMath> (buffer.getArrayOfWritePointers(), n, mode, numSamples);
-    else
-        run<lowlatency::Math> (buffer.getArrayOfWritePointers(), n, mode, numSamples);
+    withMathForm<LowLatencyMath> ([&] (auto math)
+        { run<decltype (math)> (buffer.getArrayOfWritePointers(), n, mode, numSamples); });
 
     for (int c = 0; c < n; ++c)
     {

@@ -1,33 +1,26 @@
 #pragma once
 
-#include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/PreparedModule.h"
+#include "effects/dsp/Blocks.h"
 
 // Resonant state-variable filter with a drive stage in front and a soft-clipped band integrator.
 // Modes: low-pass, band-pass, high-pass, notch, and a low-pass whose corner follows the envelope.
-// Fully wet, no silence gate.
-class FilterEq : public IEffect
+// Fully wet, no silence gate. The drive, the sweep's corner and the band state's soft clip have an
+// exact reference form (dsp::useExactForms).
+class FilterEq : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
 
-    double sampleRate = 44100.0;
-    int numChannels = 2;
-
-    // The reference form of the drive, the sweep's corner and the band state's soft clip, for comparison.
-    bool exactMath = false;
-
     int style = 0;
     float resonance = 0.2f;
     float drive = 0.0f;
-    moduledsp::Smoother cutoffHz { 12000.0f };
+    dsp::Smoother cutoffHz { 12000.0f };
 
 private:
     enum Mode { lowPass = 0, bandPass, highPass, notch, sweep };
-
-    static constexpr int maxChunk = 256;
 
     // The filter's coefficients for one corner: d, d g and d g g of the state-variable update.
     struct Coefficients
@@ -41,7 +34,6 @@ private:
     Coefficients coefficientsFor (float corner) const;
     template <typename Math>
     void run (float* const* channels, int numChannelsToProcess, int mode, int numSamples);
-    template <typename Math>
     void driveChunk (const float* input, float* x, int numSamples) const;
     template <typename Math>
     void sweepCoefficients (int channel, int numSamples);
@@ -60,8 +52,8 @@ private:
     Coefficients steady {};
     float steadyCorner = -1.0f, steadyDamping = -1.0f;
 
-    float corners[maxChunk];
-    float driven[2][maxChunk];
-    float sweepValues[maxChunk]; // one channel's envelope, then its corner's steps, over a chunk
-    Coefficients coefficients[2][maxChunk];
+    float corners[dsp::chunkSize];
+    float driven[2][dsp::chunkSize];
+    float sweepValues[dsp::chunkSize]; // one channel's envelope, then its corner's steps, over a chunk
+    Coefficients coefficients[2][dsp::chunkSize];
 };

@@ -1,9 +1,10 @@
 #include "effects/Galaxy.h"
-#include "effects/FastMath.h"
-#include "effects/InlineDsp.h"
-#include "effects/BlockMath.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
+#include "effects/dsp/Approximations.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 const Galaxy::StyleRow Galaxy::styles[5] = {
     { { false, false, true }, 0.0f },   // Single
@@ -145,7 +146,7 @@ void Galaxy::runChannels (float* const* io, const StyleRow& row, int start, int 
     {
         lowPassState[c] = low[c];
         highPassState[c] = high[c];
-        tanhOf (exactMath, saturated[c] + from, saturated[c] + from, length);
+        tanhOf (saturated[c] + from, saturated[c] + from, length);
 
         // The writes, in the two runs either side of the ring's end.
         const float* x = io[c] + start;
@@ -167,10 +168,7 @@ void Galaxy::runEchoes (float* const* io, int channels, const StyleRow& row, int
     for (int from = 0; from < numSamples;)
     {
         const int length = independentLength (row, from, numSamples);
-        if (channels == 2)
-            runChannels<2> (io, row, start, from, length);
-        else if (channels == 1)
-            runChannels<1> (io, row, start, from, length);
+        forChannelPairs (channels, [&] (auto count, int) { runChannels<decltype (count)::value> (io, row, start, from, length); });
         from += length;
     }
     writeIndex = (writeIndex + numSamples) & ringMask;
@@ -199,11 +197,10 @@ void Galaxy::process (juce::AudioBuffer<float>& buffer)
     const int channels = stereoChannels (buffer, numChannels);
     float* const* io = buffer.getArrayOfWritePointers();
 
-    for (int start = 0; start < numSamples; start += maxChunk)
+    forEachChunk (numSamples, [&] (int start, int length)
     {
-        const int length = juce::jmin (maxChunk, numSamples - start);
         runEchoes (io, channels, row, start, length);
-    }
+    });
 
     const float r = row.reverbAmount;
     if (r > 0.0f && channels > 0)

@@ -1,24 +1,20 @@
 #pragma once
 
-#include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/PreparedModule.h"
+#include "effects/dsp/Blocks.h"
 #include "effects/ReverbTank.h"
 
 // Multi-tap echo: up to three taps at a third, two thirds and the whole of the delay time, wandering
 // slightly with two slow sines; the fed-back signal is band-limited and softly saturated, and two
 // styles add a reverb wash of the echoes. The dry signal always passes at full level.
-class Galaxy : public IEffect
+class Galaxy : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
 
-    double sampleRate = 44100.0;
-    int numChannels = 2;
-
     int style = 2;
-    bool exactMath = false; // the reference form of the feedback's saturation, for comparison
 
 private:
     struct StyleRow
@@ -31,15 +27,14 @@ private:
 
     static const StyleRow styles[5];
     static constexpr float tapFractions[3] = { 0.33f, 0.66f, 1.0f };
-    static constexpr int maxChunk = 256;
 
     // Where a tap reads for each sample of a chunk: its position in the ring, the index of the earlier
     // of the two samples it blends, and the weights of the two.
     struct TapReads
     {
-        float position[maxChunk];
-        int index[maxChunk];
-        float earlier[maxChunk], later[maxChunk];
+        float position[dsp::chunkSize];
+        int index[dsp::chunkSize];
+        float earlier[dsp::chunkSize], later[dsp::chunkSize];
     };
 
     void runEchoes (float* const* io, int channels, const StyleRow& row, int start, int numSamples);
@@ -57,18 +52,18 @@ private:
     float highPassState[2] {};
     float lfoPhase[2] {};
     float bLow = 0.0f, bHigh = 0.0f;
-    moduledsp::ReverbTank reverb;
+    dsp::ReverbTank reverb;
     juce::AudioBuffer<float> wetBuffer;
     juce::AudioBuffer<float> reverbBuffer;
 
 public:
-    moduledsp::Smoother timeMs { 300.0f };
-    moduledsp::Smoother mix { 0.0f };
-    moduledsp::Smoother feedback { 0.0f };
+    dsp::Smoother timeMs { 300.0f };
+    dsp::Smoother mix { 0.0f };
+    dsp::Smoother feedback { 0.0f };
 
 private:
     std::vector<float> mixValues;
     TapReads tapReads[3];
-    float modulation[maxChunk], delaySamples[maxChunk], feedbackValues[maxChunk];
-    float saturated[2][maxChunk];
+    float modulation[dsp::chunkSize], delaySamples[dsp::chunkSize], feedbackValues[dsp::chunkSize];
+    float saturated[2][dsp::chunkSize];
 };

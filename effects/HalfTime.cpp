@@ -1,6 +1,8 @@
 #include "effects/HalfTime.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 HalfTime::Timing HalfTime::timingOf (int style)
 {
@@ -142,7 +144,7 @@ void HalfTime::process (juce::AudioBuffer<float>& buffer)
             }
 
             const float x = io[c][i];
-            io[c][i] = (1.0f - wet) * x + wet * poleLowPass (state[c], w, pole);
+            io[c][i] = blend (x, poleLowPass (state[c], w, pole), wet);
         }
 
         headSamples += 1.0;

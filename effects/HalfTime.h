@@ -1,7 +1,6 @@
 #pragma once
 
 #include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
 #include <cstdint>
 #include <limits>
 

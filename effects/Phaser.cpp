@@ -1,6 +1,9 @@
 #include "effects/Phaser.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Generators.h"
+#include "effects/dsp/Approximations.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 void Phaser::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -44,13 +47,13 @@ void Phaser::sweepCoefficients (int n, int numSamples, float phaseIncrement)
         const float offset = c == 1 ? juce::MathConstants<float>::halfPi : 0.0f;
         for (int i = 0; i < numSamples; ++i)
             a[i] = offset + phases[i];
-        blockmath::sinOf (a, b, numSamples);
+        dsp::sinOf (a, b, numSamples);
         for (int i = 0; i < numSamples; ++i)
             a[i] = 0.5f * b[i] + 0.5f;
-        blockmath::powOf (sweepBase, a, b, numSamples);
+        dsp::powOf (sweepBase, a, b, numSamples);
         for (int i = 0; i < numSamples; ++i)
             a[i] = limitCutoff (220.0f * b[i], sampleRate) * piOverRate;
-        blockmath::tanOf (a, b, numSamples);
+        dsp::tanOf (a, b, numSamples);
         for (int i = 0; i < numSamples; ++i)
             coefficients[c][i] = (b[i] - 1.0f) / (b[i] + 1.0f);
     }
@@ -85,7 +88,7 @@ void Phaser::runStages (const StereoPointers& channels, int offset, int numSampl
                 v = y;
             }
             previous[c] = v;
-            io[i] = (1.0f - wet) * x + wet * v;
+            io[i] = blend (x, v, wet);
         }
     }
 
@@ -119,13 +122,9 @@ void Phaser::process (juce::AudioBuffer<float>& buffer)
     const float phaseIncrement = sweepIncrement();
     const auto channels = stereoWritePointers (buffer, n);
 
-    for (int offset = 0; offset < numSamples; offset += chunkLength)
+    forEachChunk (numSamples, [&] (int offset, int length)
     {
-        const int length = juce::jmin (chunkLength, numSamples - offset);
         sweepCoefficients (n, length, phaseIncrement);
-        if (n == 2)
-            runChains<2> (channels, offset, length, stages);
-        else if (n == 1)
-            runChains<1> (channels, offset, length, stages);
-    }
+        forChannelPairs (n, [&] (auto count, int) { runChains<decltype (count)::value> (channels, offset, length, stages); });
+    });
 }

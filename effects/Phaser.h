@@ -1,8 +1,7 @@
 #pragma once
 
-#include "effects/BlockMath.h"
+#include "effects/dsp/Blocks.h"
 #include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
 
 // Classic phaser: a chain of first-order all-pass stages per channel whose corner a free-running
 // sine sweeps exponentially between 220 and 2300 Hz, with feedback from the chain's output and a
@@ -32,16 +31,15 @@ public:
     int numStages = 4;
 
 private:
-    static constexpr int chunkLength = 256;
 
     // Modulator phase increment per sample, recomputed only when the rate or the sample rate changes.
     float sweepIncrement();
     void sweepCoefficients (int n, int numSamples, float increment);
 
     template <int numChained>
-    void runChains (const moduledsp::StereoPointers& channels, int offset, int numSamples, int stages);
+    void runChains (const dsp::StereoPointers& channels, int offset, int numSamples, int stages);
     template <int stages, int numChained>
-    void runStages (const moduledsp::StereoPointers& channels, int offset, int numSamples);
+    void runStages (const dsp::StereoPointers& channels, int offset, int numSamples);
 
     float allpassState[2][maxStages] {};
     float feedbackState[2] {};
@@ -51,7 +49,7 @@ private:
     double incrementSampleRate = -1.0;
     float increment = 0.0f;
 
-    float coefficients[2][chunkLength] {};
-    float phases[chunkLength] {};
-    float scratch[2][chunkLength] {};
+    float coefficients[2][dsp::chunkSize] {};
+    float phases[dsp::chunkSize] {};
+    float scratch[2][dsp::chunkSize] {};
 };

@@ -1,8 +1,8 @@
 #include "effects/ReverbSlot.h"
-#include "effects/FastMath.h"
-#include "effects/BlockMath.h"
+#include "effects/dsp/Generators.h"
+#include "effects/dsp/Approximations.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 namespace
 {
@@ -53,10 +53,8 @@ void ReverbSlot::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = spec.sampleRate;
     numChannels = (int) spec.numChannels;
     reverb.prepare (sampleRate);
-    highPass.prepare (sampleRate);
-    highPass.setType (TptFilter::Type::highpass);
-    lowPass.prepare (sampleRate);
-    lowPass.setType (TptFilter::Type::lowpass);
+    highPass.prepare (sampleRate, TptFilter::Type::highpass);
+    lowPass.prepare (sampleRate, TptFilter::Type::lowpass);
     preDelayLine.prepare ((int) std::floor (0.2 * sampleRate));
     modulationLine.prepare (4 + (int) std::floor (0.05 * sampleRate));
 
@@ -154,7 +152,7 @@ void ReverbSlot::softClip (int channels, int numSamples)
         float* wet = wetBuffer.getWritePointer (c);
         for (int i = 0; i < numSamples; ++i)
             wet[i] = 1.35f * wet[i];
-        tanhOf (exactMath, wet, wet, numSamples);
+        tanhOf (wet, wet, numSamples);
         for (int i = 0; i < numSamples; ++i)
             wet[i] = 0.85f * wet[i];
     }
@@ -179,6 +177,7 @@ void ReverbSlot::process (juce::AudioBuffer<float>& buffer)
 
     float* const* wet = wetBuffer.getArrayOfWritePointers();
     highPass.process (buffer.getArrayOfReadPointers(), wet, n, numSamples);
+    highPass.snapStatesToZero();
     runPreDelay (n, numSamples);
 
     const bool spring = style == springStyle;
@@ -190,6 +189,7 @@ void ReverbSlot::process (juce::AudioBuffer<float>& buffer)
     if (spring)
     {
         lowPass.process (wet, wet, n, numSamples);
+        lowPass.snapStatesToZero();
         softClip (n, numSamples);
     }
 

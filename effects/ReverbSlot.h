@@ -1,15 +1,16 @@
 #pragma once
 
-#include "effects/IEffect.h"
-#include "effects/InlineDsp.h"
-#include "effects/ModuleDsp.h"
+#include "effects/PreparedModule.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
 #include "effects/ReverbTank.h"
 
 // Send-style reverb with three voicings (Room, Spring, Starfall): the input is high-passed,
 // pre-delayed and fed to the framework's reverb tank; Spring adds an all-pass diffusion chain with a
 // slowly modulated delay before the tank and a low-pass with a soft clip after it. The wet signal is
 // added on top of the untouched dry signal.
-class ReverbSlot : public IEffect
+class ReverbSlot : public PreparedModule
 {
 public:
     // One stage of Spring's all-pass chain: a ring of its own length with a fixed coefficient.
@@ -38,15 +39,11 @@ public:
     const juce::Reverb::Parameters& reverbParameters() const { return reverb.getParameters(); }
     const AllPassStage& allPassStage (int channel, int stage) const { return allPass[channel][stage]; }
 
-    double sampleRate = 44100.0;
-    int numChannels = 2;
-
     int style = 0;
     float size = 0.5f;
     float tone = 0.5f;
     float preDelayMs = 15.0f;
     bool parametersDirty = true;
-    bool exactMath = false; // the reference form of Spring's soft clip, for comparison
 
 private:
     struct Voicing
@@ -63,17 +60,17 @@ private:
     void runSpring (int channels, int numSamples);
     void softClip (int channels, int numSamples);
 
-    moduledsp::ReverbTank reverb;
-    moduledsp::TptFilter highPass;
-    moduledsp::TptFilter lowPass;
-    moduledsp::LinearDelay preDelayLine;
-    moduledsp::LinearDelay modulationLine;
+    dsp::ReverbTank reverb;
+    dsp::TptFilter highPass;
+    dsp::TptFilter lowPass;
+    dsp::LinearDelay preDelayLine;
+    dsp::LinearDelay modulationLine;
     AllPassStage allPass[2][numAllPassStages];
     float lfoPhase = 0.0f;
     juce::AudioBuffer<float> wetBuffer;
 
 public:
-    moduledsp::Smoother mix { 0.0f };
+    dsp::Smoother mix { 0.0f };
 
 private:
     std::vector<float> mixValues;

@@ -1,11 +1,11 @@
 #include "effects/ReverbTank.h"
-#include "effects/InlineDsp.h"
+#include "effects/dsp/Delays.h"
 
 #if JUCE_USE_SSE_INTRINSICS
  #include <xmmintrin.h>
 #endif
 
-namespace moduledsp
+namespace dsp
 {
 namespace
 {
@@ -268,7 +268,7 @@ void ReverbTank::processChunk (float* left, float* right, int numSamples)
 
 void ReverbTank::process (float* left, float* right, int numSamples)
 {
-    for (int done = 0; done < numSamples; done += maxChunk)
-        processChunk (left + done, right != nullptr ? right + done : nullptr, juce::jmin (maxChunk, numSamples - done));
+    forEachChunk (numSamples, [&] (int start, int length)
+        { processChunk (left + start, right != nullptr ? right + start : nullptr, length); });
 }
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
+#include "effects/dsp/Blocks.h"
 #include <vector>
 
 // The framework's reverb tank (juce::Reverb: per channel eight parallel combs with damped feedback and
@@ -10,7 +11,7 @@
 // the combs run four at a time in vector registers, four samples at a time between the points where a
 // comb's ring wraps, the all-passes run stage by stage over a block, and settled smoothers are read once
 // per block.
-namespace moduledsp
+namespace dsp
 {
     class ReverbTank
     {
@@ -50,15 +51,14 @@ namespace moduledsp
             void run (float* samples, int numSamples);
         };
 
-        static constexpr int maxChunk = 256;
 
         // Per-sample values of a chunk: the tank input, both comb sums, the five smoothed values, and the
         // combs' values by group of four combs, one sample of a group to a row.
         struct Chunk
         {
-            float input[maxChunk], sum[2][maxChunk];
-            float damping[maxChunk], feedback[maxChunk], dry[maxChunk], wet1[maxChunk], wet2[maxChunk];
-            alignas (16) float combValues[2 * numCombs / 4][maxChunk][4];
+            float input[chunkSize], sum[2][chunkSize];
+            float damping[chunkSize], feedback[chunkSize], dry[chunkSize], wet1[chunkSize], wet2[chunkSize];
+            alignas (16) float combValues[2 * numCombs / 4][chunkSize][4];
         };
 
         // The read-and-write position of every comb at the start of a stretch in which no ring wraps.

@@ -1,6 +1,6 @@
 #include "effects/Reverse.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 void Reverse::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -85,7 +85,7 @@ void Reverse::process (juce::AudioBuffer<float>& buffer)
     // the run is one plain loop per channel (the playing segment read backwards).
     for (int i = 0; i < numSamples;)
     {
-        const int run = juce::jmin (numSamples - i, segment - position, runLength);
+        const int run = juce::jmin (numSamples - i, segment - position, dsp::chunkSize);
         for (int k = 0; k < run; ++k)
         {
             const int p = position + k;

@@ -1,20 +1,18 @@
 #pragma once
 
-#include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/PreparedModule.h"
+#include "effects/dsp/Blocks.h"
 
 // Cuts the signal into segments of a note value at the host tempo and plays each one backwards
 // while the next is recorded, with a short fade at both segment ends. When the host transport runs,
 // the segment boundaries lock to the host's beat grid.
-class Reverse : public IEffect
+class Reverse : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
 
-    double sampleRate = 44100.0;
-    int numChannels = 2;
     int maxSegmentSamples = 1;
 
     float length = 0.5f;
@@ -39,10 +37,9 @@ private:
     int recordBuffer = 0;
 
 public:
-    moduledsp::Smoother mix { 0.0f };
+    dsp::Smoother mix { 0.0f };
 
 private:
     std::vector<float> mixValues;
-    static constexpr int runLength = 256;
-    float envelope[runLength] {};
+    float envelope[dsp::chunkSize] {};
 };

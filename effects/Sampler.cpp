@@ -1,7 +1,8 @@
 #include "effects/Sampler.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Approximations.h"
 
-using namespace moduledsp;
-using namespace blockmath;
+using namespace dsp;
 
 const Sampler::Voicing Sampler::voicings[4] = {
     { 180.0f, 12.0f, 9000.0f },
@@ -22,7 +23,7 @@ namespace
 
     float fastArgument (float s, float mu, float scale)
     {
-        return std::copysign (blockmath::fastLog (1.0f + mu * std::abs (s)) * scale, s);
+        return std::copysign (dsp::fastLog (1.0f + mu * std::abs (s)) * scale, s);
     }
 
     // How close to a rounding boundary (a half) the fast form's r may come for its level to be taken
@@ -163,8 +164,5 @@ void Sampler::process (juce::AudioBuffer<float>& buffer)
     useLevelsOf (settings.mu, settings.step);
 
     const auto channels = stereoWritePointers (buffer, n);
-    if (exactMath)
-        processBlock<ExactMath> (settings, channels, n, numSamples);
-    else
-        processBlock<FastMath> (settings, channels, n, numSamples);
+    withMathForm ([&] (auto math) { processBlock<decltype (math)> (settings, channels, n, numSamples); });
 }

@@ -1,26 +1,21 @@
 #pragma once
 
-#include "effects/BlockMath.h"
-#include "effects/FastMath.h"
-#include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/PreparedModule.h"
 
 // An old sampling drum machine: tanh drive, mu-law companding around a reduced-depth quantiser, a
 // darkening one-pole low-pass and a dry/wet blend. Four voicings set the companding strength, the bit
 // depth and the low-pass ceiling.
-class Sampler : public IEffect
+class Sampler : public PreparedModule
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void reset() override;
     void process (juce::AudioBuffer<float>& buffer) override;
 
-    double sampleRate = 44100.0;
-    int numChannels = 2;
     int style = 0;
     // The reference form, for comparison. The fast form gives the same output bit for bit: it falls
     // back to the reference wherever the two could round differently (see quantiserMargin).
-    bool exactMath = false;
 
 private:
     struct Voicing
@@ -42,7 +37,7 @@ private:
     void useLevelsOf (float mu, float step);
 
     template <typename Math>
-    void processBlock (const BlockSettings& settings, const moduledsp::StereoPointers& channels, int n, int numSamples);
+    void processBlock (const BlockSettings& settings, const dsp::StereoPointers& channels, int n, int numSamples);
 
     template <typename Math>
     void processChannel (const BlockSettings& settings, int c, float* x, int length);
@@ -57,10 +52,10 @@ private:
     float levelMu = 0.0f, levelStep = 0.0f;
 
     // Scratch for one chunk.
-    blockmath::ChunkArray amounts, drives, arguments;
+    dsp::ChunkArray amounts, drives, arguments;
 
 public:
-    moduledsp::Smoother amount { 0.0f };
-    moduledsp::Smoother grit { 0.5f };
-    moduledsp::Smoother tone { 0.5f };
+    dsp::Smoother amount { 0.0f };
+    dsp::Smoother grit { 0.5f };
+    dsp::Smoother tone { 0.5f };
 };

@@ -1,8 +1,8 @@
 #include "effects/Tape.h"
-#include "effects/FastMath.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Approximations.h"
 
-using namespace moduledsp;
-using namespace blockmath;
+using namespace dsp;
 
 void Tape::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -41,8 +41,6 @@ void Tape::reset()
         envelope[c] = 0.0f;
     }
     wowPhase = flutterPhase = 0.0f;
-    // The hiss restarts from one seed, so a passage renders the same every time it is played.
-    hiss.setSeed (0x6b69766f);
 }
 
 void Tape::updateFilters()
@@ -51,20 +49,8 @@ void Tape::updateFilters()
     filtersDirty = false;
 }
 
-void Tape::computeSharedValues (int length)
+void Tape::driveValues (int length)
 {
-    const float rate = (float) sampleRate;
-    const float wowIncrement = 4.3982296f / rate;      // 0.7 Hz
-    const float flutterIncrement = 53.407078f / rate;  // 8.5 Hz
-
-    for (int i = 0; i < length; ++i)
-    {
-        wowPhases[(size_t) i] = wowPhase;
-        flutterPhases[(size_t) i] = flutterPhase;
-        advanceWrapped (wowPhase, wowIncrement, twoPi);
-        advanceWrapped (flutterPhase, flutterIncrement, twoPi);
-    }
-
     const auto normOf = [] (float d) { return 1.0f / std::tanh (d); };
     if (amount.isSmoothing())
     {
@@ -85,8 +71,22 @@ void Tape::computeSharedValues (int length)
         std::fill_n (drives.begin(), length, v);
         std::fill_n (norms.begin(), length, norm.get (v, normOf));
     }
+}
 
-    // The wobble: the library sines of the phases first, then the read positions in a pass that vectorises.
+void Tape::wobble (int length)
+{
+    const float rate = (float) sampleRate;
+    const float wowIncrement = 4.3982296f / rate;      // 0.7 Hz
+    const float flutterIncrement = 53.407078f / rate;  // 8.5 Hz
+    for (int i = 0; i < length; ++i)
+    {
+        wowPhases[(size_t) i] = wowPhase;
+        flutterPhases[(size_t) i] = flutterPhase;
+        advanceWrapped (wowPhase, wowIncrement, twoPi);
+        advanceWrapped (flutterPhase, flutterIncrement, twoPi);
+    }
+
+    // The library sines of the phases first, then the read positions in a pass that vectorises.
     sinOf (wowPhases.data(), wowSines.data(), length);
     sinOf (flutterPhases.data(), flutterSines.data(), length);
     const float depthMs = 1.05f * flutter + 0.05f;
@@ -94,17 +94,23 @@ void Tape::computeSharedValues (int length)
     {
         const float wobbleMs = (0.65f * wowSines[(size_t) i] + 0.35f * flutterSines[(size_t) i]) * depthMs;
         const float unlimited = (6.0f + wobbleMs) * 0.001f * rate; // held in [0, maxDelay] by selects
-        const float delay = fastmath::select (unlimited < 0.0f, 0.0f, fastmath::select (maxDelay < unlimited, maxDelay, unlimited));
+        const float delay = select (unlimited < 0.0f, 0.0f, select (maxDelay < unlimited, maxDelay, unlimited));
         const int whole = (int) delay; // the floor, as the delay is not negative
         delayWholes[(size_t) i] = whole;
         delayFractions[(size_t) i] = delay - (float) whole;
     }
 }
 
-void Tape::prepareSaturator (const StereoPointers& channels, int n, int length)
+void Tape::drawHiss (int n, int length)
 {
-    const float* const x0 = channels[0];
-    const float* const x1 = channels[1];
+    // Sample by sample, channel by channel within a sample.
+    for (int i = 0; i < length; ++i)
+        for (int c = 0; c < n; ++c)
+            hissNoise[c][(size_t) i] = hiss.nextFloat();
+}
+
+void Tape::followLevel (const StereoPointers& channels, int n, int length)
+{
     const Lanes attack { attackCoefficient, attackCoefficient, 0.0f, 0.0f };
     const Lanes release { releaseCoefficient, releaseCoefficient, 0.0f, 0.0f };
     const Lanes quarter { 0.25f, 0.25f, 0.25f, 0.25f };
@@ -112,12 +118,8 @@ void Tape::prepareSaturator (const StereoPointers& channels, int n, int length)
 
     for (int i = 0; i < length; ++i)
     {
-        const Lanes x = stereoLanes (x0, x1, n > 1, i);
-
-        // followEnvelope, choosing the coefficient without a branch.
-        const Lanes level { std::abs (x[0]), std::abs (x[1]), 0.0f, 0.0f };
-        const Lanes a = level > env ? attack : release;
-        env = (1.0f - a) * level + a * env;
+        const Lanes x = stereoLanes (channels[0], channels[1], n > 1, i);
+        followEnvelope (env, x, attack, release);
 
         // Louder passages are driven less: the knee falls from 1 toward 0.6 above an envelope of 0.25
         // (held at 0.25 below, where the knee is exactly 1).
@@ -138,10 +140,15 @@ void Tape::prepareSaturator (const StereoPointers& channels, int n, int length)
         envelope[c] = env[c];
 }
 
-void Tape::finishChunk (const StereoPointers& channels, int n, int length)
+void Tape::saturate (int n, int length)
 {
-    Lanes dcInput { dcState[0].x1, dcState[1].x1, 0.0f, 0.0f };
-    Lanes dcOutput { dcState[0].y1, dcState[1].y1, 0.0f, 0.0f };
+    for (int c = 0; c < n; ++c)
+        tanhOf (saturatorInput[c].data(), saturated[c].data(), length);
+}
+
+void Tape::runMachine (const StereoPointers& channels, int n, int length)
+{
+    auto dc = gatherLanes (dcState);
     auto bump = gatherLanes (headBump);
     auto low = gatherLanes (highPass);
     auto top = gatherLanes (toneFilter);
@@ -157,61 +164,40 @@ void Tape::finishChunk (const StereoPointers& channels, int n, int length)
 
     for (int i = 0; i < length; ++i)
     {
-        // The saturator's output through the DC blocker (moduledsp::DcBlocker's step), plus the hiss,
-        // into the rings.
-        const Lanes s = stereoLanes (saturated[0].data(), saturated[1].data(), n > 1, i) * norms[(size_t) i];
-        const Lanes y = s - dcInput + 0.995f * dcOutput;
-        dcInput = s;
-        dcOutput = y;
-        const Lanes h { hissValues[0][(size_t) i], hissValues[1][(size_t) i], 0.0f, 0.0f };
-        const Lanes written = y + h;
-        left[w0] = written[0];
-        if (n > 1)
-            right[w1] = written[1];
+        const Lanes shaped = stereoLanes (saturated[0].data(), saturated[1].data(), n > 1, i) * norms[(size_t) i];
+        const Lanes blocked = dc.process (shaped);
+        const Lanes hissed = blocked + Lanes { hissValues[0][(size_t) i], hissValues[1][(size_t) i], 0.0f, 0.0f };
 
-        // The read taps d and d + 1 samples behind the sample each ring just took.
+        // The ring: each takes its sample, then is read d and d + 1 samples behind it.
+        left[w0] = hissed[0];
+        if (n > 1)
+            right[w1] = hissed[1];
         const int d = delayWholes[(size_t) i];
         const Lanes value1 { left[(w0 - d) & mask], right[(w1 - d) & mask], 0.0f, 0.0f };
         const Lanes value2 { left[(w0 - d - 1) & mask], right[(w1 - d - 1) & mask], 0.0f, 0.0f };
-        const Lanes t = value1 + delayFractions[(size_t) i] * (value2 - value1);
+        const Lanes delayed = interpolate (value1, value2, delayFractions[(size_t) i]);
         w0 = (w0 + 1) & mask;
         if (n > 1)
             w1 = (w1 + 1) & mask;
 
-        const Lanes wet = top.lowPass (topC, low.highPass (lowC, narrow (bump.process (bumpC, widen (t)))));
+        const Lanes bumped = narrow (bump.process (bumpC, widen (delayed)));
+        const Lanes highPassed = low.highPass (lowC, bumped);
+        const Lanes toned = top.lowPass (topC, highPassed);
+
         const float u = amounts[(size_t) i];
         const Lanes dry = stereoLanes (x0, x1, n > 1, i);
-        const Lanes mixed = (1.0f - u) * dry + u * wet;
+        const Lanes mixed = blend (dry, toned, u);
         x0[i] = mixed[0];
         if (n > 1)
             x1[i] = mixed[1];
     }
 
-    for (int c = 0; c < n; ++c)
-        dcState[c] = { dcInput[c], dcOutput[c] };
+    scatterLanes (dc, dcState, n);
     writeIndex[0] = w0;
     writeIndex[1] = w1;
     scatterLanes (bump, headBump, n);
     scatterLanes (low, highPass, n);
     scatterLanes (top, toneFilter, n);
-}
-
-void Tape::processChunk (const StereoPointers& channels, int n, int start, int length)
-{
-    computeSharedValues (length);
-    if (n == 0)
-        return;
-
-    // The hiss draws sample by sample, channel by channel within a sample.
-    for (int i = 0; i < length; ++i)
-        for (int c = 0; c < n; ++c)
-            hissNoise[c][(size_t) i] = hiss.nextFloat();
-
-    const StereoPointers chunk { { channels[0] + start, n > 1 ? channels[1] + start : nullptr } };
-    prepareSaturator (chunk, n, length);
-    for (int c = 0; c < n; ++c)
-        tanhOf (exactMath, saturatorInput[c].data(), saturated[c].data(), length);
-    finishChunk (chunk, n, length);
 }
 
 void Tape::process (juce::AudioBuffer<float>& buffer)
@@ -224,5 +210,16 @@ void Tape::process (juce::AudioBuffer<float>& buffer)
 
     const int n = stereoChannels (buffer, numChannels);
     const auto channels = stereoWritePointers (buffer, n);
-    forEachChunk (numSamples, [&] (int start, int length) { processChunk (channels, n, start, length); });
+    forEachChunk (numSamples, [&] (int start, int length)
+    {
+        driveValues (length);
+        wobble (length);
+        if (n == 0)
+            return;
+        const auto chunk = channels.from (start);
+        drawHiss (n, length);
+        followLevel (chunk, n, length);
+        saturate (n, length);
+        runMachine (chunk, n, length);
+    });
 }

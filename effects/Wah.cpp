@@ -1,6 +1,9 @@
 #include "effects/Wah.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Generators.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 void Wah::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -87,7 +90,7 @@ void Wah::process (juce::AudioBuffer<float>& buffer)
                 v = y;
             }
 
-            channels[c][i] = (1.0f - mix) * x + mix * v;
+            channels[c][i] = blend (x, v, mix);
         }
 
         q += beatsPerSample;

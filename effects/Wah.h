@@ -1,7 +1,6 @@
 #pragma once
 
 #include "effects/IEffect.h"
-#include "effects/ModuleDsp.h"
 
 // Automatic wah: a resonant four-stage low-pass ladder whose cutoff a sine sweeps at a note value of
 // the host tempo, locked to the host's beat position while the transport runs and free-running

@@ -1,6 +1,9 @@
 #include "effects/Wobble.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Generators.h"
+#include "effects/dsp/Approximations.h"
 
-using namespace moduledsp;
+using namespace dsp;
 
 namespace
 {
@@ -42,7 +45,7 @@ void Wobble::waveforms (int variant, int numSamples)
         default: // sine (also the pan style)
             for (int i = 0; i < numSamples; ++i)
                 arguments[i] = twoPi * phases[i];
-            blockmath::sinOf (arguments, levels, numSamples);
+            dsp::sinOf (arguments, levels, numSamples);
             for (int i = 0; i < numSamples; ++i)
                 levels[i] = 0.5f * levels[i] + 0.5f;
             break;
@@ -63,9 +66,8 @@ void Wobble::process (juce::AudioBuffer<float>& buffer)
     fillValues (depth, depthValues, numSamples);
     float* const* channels = buffer.getArrayOfWritePointers();
 
-    for (int offset = 0; offset < numSamples; offset += chunkLength)
+    forEachChunk (numSamples, [&] (int offset, int length)
     {
-        const int length = juce::jmin (chunkLength, numSamples - offset);
         for (int i = 0; i < length; ++i)
         {
             phases[i] = phase;
@@ -91,5 +93,5 @@ void Wobble::process (juce::AudioBuffer<float>& buffer)
             }
             gainState[c] = gain;
         }
-    }
+    });
 }

@@ -195,11 +195,9 @@ void EffectSlot::applyAutoGain (juce::AudioBuffer<float>& buffer, int numChannel
     const float from = autoGainPrev;
     const float change = autoGain - autoGainPrev;
     const float length = (float) numSamples;
-    constexpr int chunk = 256;
-    float ramp[chunk];
-    for (int start = 0; start < numSamples; start += chunk)
+    float ramp[dsp::chunkSize];
+    dsp::forEachChunk (numSamples, [&] (int start, int n)
     {
-        const int n = juce::jmin (chunk, numSamples - start);
         for (int k = 0; k < n; ++k)
             ramp[k] = from + ((float) (start + k) / length) * change;
         for (int c = 0; c < numChannels; ++c)
@@ -208,6 +206,6 @@ void EffectSlot::applyAutoGain (juce::AudioBuffer<float>& buffer, int numChannel
             for (int k = 0; k < n; ++k)
                 x[k] *= ramp[k];
         }
-    }
+    });
     autoGainPrev = autoGain;
 }

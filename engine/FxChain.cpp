@@ -1,62 +1,8 @@
 #include "engine/FxChain.h"
-#include "effects/ModuleDsp.h"
-
-void CutFilter::prepare (double newSampleRate, bool isHighPass)
-{
-    sampleRate = newSampleRate;
-    highPassOutput = isHighPass;
-    design = {};
-    reset();
-}
-
-void CutFilter::reset()
-{
-    for (auto& s : state)
-        s.reset();
-}
-
-void CutFilter::setCutoffFrequency (float hz)
-{
-    coefficients = design.update (hz, blockmath::defaultResonance, sampleRate);
-}
-
-void CutFilter::process (juce::AudioBuffer<float>& buffer, int channels, int numSamples)
-{
-    float* const* x = buffer.getArrayOfWritePointers();
-    if (highPassOutput)
-        run<true> (x, juce::jmin (2, channels), numSamples);
-    else
-        run<false> (x, juce::jmin (2, channels), numSamples);
-}
-
-template <bool highPass>
-void CutFilter::run (float* const* x, int channels, int numSamples)
-{
-    // The states and coefficients in locals: the output stores could otherwise alias them.
-    const blockmath::TptCoefficients k = coefficients;
-    blockmath::TptState left = state[0], right = state[1];
-    const auto step = [&k] (blockmath::TptState& s, float input)
-    {
-        const auto y = s.process (k, input);
-        return highPass ? y.highPass : y.lowPass;
-    };
-
-    if (channels == 2)
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            x[0][i] = step (left, x[0][i]);
-            x[1][i] = step (right, x[1][i]);
-        }
-    }
-    else if (channels == 1)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            x[0][i] = step (left, x[0][i]);
-    }
-    state[0] = left;
-    state[1] = right;
-}
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
 
 void FxChain::prepare (double newSampleRate, int maximumBlockSize, int newNumChannels)
 {
@@ -79,15 +25,21 @@ void FxChain::prepare (double newSampleRate, int maximumBlockSize, int newNumCha
 
     outputGain.reset (sampleRate, 0.02);
     mix.reset (sampleRate, 0.02);
-    moduledsp::sizeBuffer (dryBuffer, numChannels, maximumBlockSize);
+    dsp::sizeBuffer (dryBuffer, numChannels, maximumBlockSize);
 
-    moduledsp::ensureSize (gainValues, maximumBlockSize);
-    moduledsp::ensureSize (mixValues, maximumBlockSize);
+    dsp::ensureSize (gainValues, maximumBlockSize);
+    dsp::ensureSize (mixValues, maximumBlockSize);
 
-    lowCutFilter.prepare (sampleRate, true);
-    highCutFilter.prepare (sampleRate, false);
+    lowCutFilter.prepare (sampleRate, dsp::TptFilter::Type::highpass);
+    highCutFilter.prepare (sampleRate, dsp::TptFilter::Type::lowpass);
     lowCutHz.reset (sampleRate, 0.03);
     highCutHz.reset (sampleRate, 0.03);
+}
+
+void FxChain::setTapeHissSeed (juce::int64 seed)
+{
+    for (auto& slot : slots)
+        slot.tape.setHissSeed (seed);
 }
 
 void FxChain::process (juce::AudioBuffer<float>& buffer)
@@ -150,9 +102,10 @@ void FxChain::applyTrimAndMix (juce::AudioBuffer<float>& buffer, int channels, i
     }
 }
 
-void FxChain::applyCut (CutFilter& filter, float hz, juce::AudioBuffer<float>& buffer, int channels, int numSamples)
+void FxChain::applyCut (dsp::TptFilter& filter, float hz, juce::AudioBuffer<float>& buffer, int channels, int numSamples)
 {
-    const float upper = moduledsp::limitCutoff (20000.0f, sampleRate);
+    const float upper = dsp::limitCutoff (20000.0f, sampleRate);
     filter.setCutoffFrequency (juce::jlimit (juce::jmin (20.0f, upper), upper, hz));
-    filter.process (buffer, channels, numSamples);
+    float* const* x = buffer.getArrayOfWritePointers();
+    filter.process (x, x, juce::jmin (2, channels), numSamples);
 }

@@ -1,31 +1,10 @@
 #pragma once
 
-#include "effects/BlockMath.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
 #include "engine/EffectSlot.h"
 #include "engine/LookaheadLimiter.h"
 #include "engine/Parameters.h"
-
-// A master cut: the TPT state-variable filter of juce::dsp::StateVariableTPTFilter at its default
-// resonance, in the same arithmetic, run on the channels side by side. The coefficients are worked
-// out again only when the cutoff changes.
-class CutFilter
-{
-public:
-    void prepare (double newSampleRate, bool isHighPass);
-    void reset();
-    void setCutoffFrequency (float hz);
-    void process (juce::AudioBuffer<float>& buffer, int channels, int numSamples);
-
-private:
-    template <bool highPass>
-    void run (float* const* x, int channels, int numSamples);
-
-    double sampleRate = 44100.0;
-    bool highPassOutput = false;
-    blockmath::TptDesign design;
-    blockmath::TptCoefficients coefficients;
-    blockmath::TptState state[2];
-};
 
 // The whole audio path: six slots in series, then output trim, dry/wet mix, low and high cut and
 // the look-ahead limiter.
@@ -35,13 +14,16 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize, int newNumChannels);
     void process (juce::AudioBuffer<float>& buffer);
 
+    // Seeds every slot's Tape hiss, for renders that must come out the same every time.
+    void setTapeHissSeed (juce::int64 seed);
+
     EffectSlot slots[numSlots];
     LookaheadLimiter limiter;
     smoothing::Linear outputGain { 1.0f };
     smoothing::Linear mix { 1.0f };
     juce::AudioBuffer<float> dryBuffer;
-    CutFilter lowCutFilter;
-    CutFilter highCutFilter;
+    dsp::TptFilter lowCutFilter;
+    dsp::TptFilter highCutFilter;
     smoothing::Multiplicative lowCutHz { 20.0f };
     smoothing::Multiplicative highCutHz { 20000.0f };
     float lowCutTargetHz = 20.0f;
@@ -53,7 +35,7 @@ public:
 
 private:
     void applyTrimAndMix (juce::AudioBuffer<float>& buffer, int channels, int numSamples);
-    void applyCut (CutFilter& filter, float hz, juce::AudioBuffer<float>& buffer, int channels, int numSamples);
+    void applyCut (dsp::TptFilter& filter, float hz, juce::AudioBuffer<float>& buffer, int channels, int numSamples);
 
     // The trim and mix values of each sample while a smoother moves.
     std::vector<float> gainValues;

@@ -128,14 +128,13 @@ void VelmoraFxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     {
         const double quartersPerSample =
             position.isPlaying ? hosttempo::effectiveBpm (position.bpm) / (60.0 * preparedSampleRate) : 0.0;
-        for (int start = 0; start < numSamples; start += preparedBlockSize)
+        dsp::forEachChunk (numSamples, [&] (int start, int length)
         {
-            juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
-                                            juce::jmin (preparedBlockSize, numSamples - start));
+            juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
             HostPosition chunkPosition = position;
             chunkPosition.ppq += start * quartersPerSample;
             processChunk (chunk, chunkPosition);
-        }
+        }, preparedBlockSize);
     }
 
     holdMaximum (outputPeak, magnitude (buffer));
@@ -177,11 +176,9 @@ void VelmoraFxAudioProcessor::crossfadeBypass (juce::AudioBuffer<float>& buffer,
     chain.process (buffer);
 
     // The fade's gains are written out a stretch at a time, then each channel fades in its own loop.
-    constexpr int stretch = 256;
-    float gains[stretch];
-    for (int start = 0; start < numSamples; start += stretch)
+    float gains[dsp::chunkSize];
+    dsp::forEachChunk (numSamples, [&] (int start, int n)
     {
-        const int n = juce::jmin (stretch, numSamples - start);
         for (int s = 0; s < n; ++s)
             gains[s] = bypassGain.getNextValue();
         for (int c = 0; c < channels; ++c)
@@ -191,7 +188,7 @@ void VelmoraFxAudioProcessor::crossfadeBypass (juce::AudioBuffer<float>& buffer,
             for (int s = 0; s < n; ++s)
                 w[s] = (w[s] - d[s]) * gains[s] + d[s];
         }
-    }
+    });
 }
 
 void VelmoraFxAudioProcessor::updateFromParameters()

@@ -146,7 +146,3 @@ TEST (ChorusSlot, WritesTheMappedControls)
     }
 }
 
-TEST (Chorus, GatedBlockPassesAndFreezesTheDelayAndModulators)
-{
-    expectGateFreezesTheModule<Chorus>();
-}

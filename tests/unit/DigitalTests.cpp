@@ -126,32 +126,6 @@ TEST (Digital, FullRateCornerSitsAt049OfTheRateSoTheTopOfTheBandPasses)
     }
 }
 
-TEST (Digital, GateAtThresholdPassesTheBlockAndRestartsTheHold)
-{
-    juce::Random random (5);
-    juce::AudioBuffer<float> first (2, 500), gated (2, 512), second (2, 300);
-    for (auto* b : { &first, &gated, &second })
-        fillNoise (*b, random);
-
-    Digital digital, fresh;
-    setUp (digital, 5.0f, 7.3f);
-    setUp (fresh, 5.0f, 7.3f);
-
-    auto a = first;
-    digital.process (a);
-    digital.mix.setCurrentAndTargetValue (0.0001f);
-    auto g = gated;
-    digital.process (g);
-    EXPECT_TRUE (identical (g, gated));
-
-    // After a gated stretch the hold starts over like a freshly reset module.
-    digital.mix.setCurrentAndTargetValue (1.0f);
-    auto b = second, expected = second;
-    digital.process (b);
-    fresh.process (expected);
-    EXPECT_TRUE (identical (b, expected));
-}
-
 TEST (Digital, ProcessesOnlyItsPreparedChannelsUpToTwo)
 {
     Digital digital;

@@ -56,35 +56,20 @@ namespace
 
 }
 
-TEST (Drive, SilenceGateAtTheThresholdPassesTheBlockAndFreezesState)
+// The gate still moves the module's other smoothers over the gated block (the rest of the gate is
+// checked with the other gated modules in SilenceGateTests).
+TEST (Drive, GatedBlockStillMovesItsSmoothers)
 {
     Drive drive;
     prepare (drive, 44100.0, 256);
     juce::Random random (8);
-    juce::AudioBuffer<float> buffer (2, 256), original (2, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
 
     drive.drive.setTargetValue (1.0f);
     drive.mix.setCurrentAndTargetValue (0.0001f);
     fillNoise (buffer, random);
-    original.makeCopyOf (buffer);
     drive.process (buffer);
-    EXPECT_TRUE (identical (buffer, original));
-    EXPECT_NEAR (drive.drive.getCurrentValue(), 256.0f / 882.0f, 1e-5f) << "gated smoothers still move";
-
-    // A frozen module resumes exactly like one that was never gated.
-    Drive fresh;
-    prepare (fresh, 44100.0, 256);
-    for (Drive* d : { &drive, &fresh })
-    {
-        d->drive.setCurrentAndTargetValue (1.0f);
-        d->mix.setCurrentAndTargetValue (1.0f);
-    }
-    juce::AudioBuffer<float> other;
-    other.makeCopyOf (original);
-    buffer.makeCopyOf (original);
-    drive.process (buffer);
-    fresh.process (other);
-    EXPECT_TRUE (identical (buffer, other));
+    EXPECT_NEAR (drive.drive.getCurrentValue(), 256.0f / 882.0f, 1e-5f);
 }
 
 TEST (Drive, GainRisesSixteenDecibelsFasterOverTheTopOfTheRange)

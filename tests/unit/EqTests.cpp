@@ -124,7 +124,3 @@ TEST (EQSlot, WritesTheMappedControls)
     }
 }
 
-TEST (EQ, GatedBlockPassesAndFreezesTheFilters)
-{
-    expectGateFreezesTheModule<EQ>();
-}

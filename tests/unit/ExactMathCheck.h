@@ -2,6 +2,7 @@
 
 #include "SlotControls.h"
 #include "TestSupport.h"
+#include "effects/dsp/Approximations.h"
 
 #include <array>
 
@@ -11,6 +12,13 @@
 // whose thresholds would turn a difference in the last bit into a different gain.
 namespace exactmathcheck
 {
+    // Selects the exact forms for as long as it lives.
+    struct ExactForms
+    {
+        explicit ExactForms (bool exact) { dsp::useExactForms (exact); }
+        ~ExactForms() { dsp::useExactForms (false); }
+    };
+
     // Two seconds of a rising sweep with noise, at a normal level, then loud, then silent.
     inline juce::AudioBuffer<float> testSignal (double sampleRate)
     {
@@ -46,8 +54,8 @@ namespace exactmathcheck
         std::array<juce::AudioBuffer<float>, 2> outputs;
         for (int form = 0; form < 2; ++form)
         {
+            const ExactForms selected (form == 0);
             Module module;
-            module.exactMath = form == 0;
             setUp (module);
             testsupport::prepare (module, sampleRate, 512);
             outputs[(size_t) form].makeCopyOf (input);
@@ -65,8 +73,9 @@ namespace exactmathcheck
         for (int exact = 0; exact < 2; ++exact)
         {
             auto slot = slotcontrols::preparedSlot (type, module, knobs, sampleRate);
+            slot->tape.setHissSeed (1); // both forms play the same hiss
             auto& instance = (*slot).*module;
-            instance.exactMath = exact == 1;
+            const ExactForms selected (exact == 1);
             testsupport::processInBlocks (instance, outputs[exact], 512);
         }
 

@@ -38,6 +38,7 @@ TEST_P (FactoryPresetRender, TenSecondsAreFiniteAudibleAndUnderTheCeiling)
     VelmoraFxAudioProcessor p;
     p.setCurrentProgram (program);
     prepareProcessor (p, rate, 512);
+    p.chain.setTapeHissSeed (program); // the same hiss on every run
 
     juce::Random random (program);
     juce::AudioBuffer<float> buffer (2, 512);

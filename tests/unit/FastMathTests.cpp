@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
-#include "effects/FastMath.h"
+#include "effects/dsp/Approximations.h"
 
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 namespace
 {
@@ -38,23 +39,23 @@ namespace
 
 TEST (FastMath, ApproximationsStayWithinTheirStatedErrors)
 {
-    const auto tanhErrors = measure (fastmath::fastTanh, [] (double x) { return std::tanh (x); }, 3.0e38f, 4099);
+    const auto tanhErrors = measure (dsp::fastTanh, [] (double x) { return std::tanh (x); }, 3.0e38f, 4099);
     EXPECT_LT (tanhErrors.absolute, 1.0e-7);
     EXPECT_LT (tanhErrors.relative, 3.3e-7);
 
-    EXPECT_LT (measure (fastmath::fastExp, [] (double x) { return std::exp (x); }, 80.0f, 4099).relative, 1.1e-7);
+    EXPECT_LT (measure (dsp::fastExp, [] (double x) { return std::exp (x); }, 80.0f, 4099).relative, 1.1e-7);
 }
 
 TEST (FastMath, TanhIsOddBoundedAndExactAtTheEnds)
 {
-    EXPECT_EQ (fastmath::fastTanh (0.0f), 0.0f);
-    EXPECT_EQ (fastmath::fastTanh (1.0e30f), 1.0f);
-    EXPECT_EQ (fastmath::fastTanh (-1.0e30f), -1.0f);
-    EXPECT_EQ (fastmath::fastTanh (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ (dsp::fastTanh (0.0f), 0.0f);
+    EXPECT_EQ (dsp::fastTanh (1.0e30f), 1.0f);
+    EXPECT_EQ (dsp::fastTanh (-1.0e30f), -1.0f);
+    EXPECT_EQ (dsp::fastTanh (std::numeric_limits<float>::infinity()), 1.0f);
     for (float x = -12.0f; x <= 12.0f; x += 0.013f)
     {
-        EXPECT_EQ (fastmath::fastTanh (-x), -fastmath::fastTanh (x));
-        EXPECT_LE (std::abs (fastmath::fastTanh (x)), 1.0f);
+        EXPECT_EQ (dsp::fastTanh (-x), -dsp::fastTanh (x));
+        EXPECT_LE (std::abs (dsp::fastTanh (x)), 1.0f);
     }
 }
 
@@ -65,8 +66,8 @@ TEST (FastMath, PreciseFormsGiveTheNearestFloat)
 {
     struct Case { const char* name; std::function<float (float)> function; std::function<long double (long double)> exact; float limit; };
     const Case cases[] = {
-        { "pow2", fastmath::precisePow2, [] (long double y) { return std::exp2 (y); }, 127.0f },
-        { "tan", fastmath::preciseTan, [] (long double x) { return std::tan (x); }, 1.5707f },
+        { "pow2", dsp::precisePow2, [] (long double y) { return std::exp2 (y); }, 127.0f },
+        { "tan", dsp::preciseTan, [] (long double x) { return std::tan (x); }, 1.5707f },
     };
     for (const auto& c : cases)
     {
@@ -90,4 +91,30 @@ TEST (FastMath, PreciseFormsGiveTheNearestFloat)
             }
         EXPECT_EQ (misses, 0) << c.name;
     }
+}
+
+// The one switch picks the form for every module at once: the library function when the exact forms
+// are selected, the module's fast form otherwise.
+TEST (MathForms, TheSwitchSelectsTheExactOrTheFastForm)
+{
+    float x[64], out[64];
+    for (int i = 0; i < 64; ++i)
+        x[i] = -3.0f + 0.0937f * (float) i;
+
+    for (const bool exact : { false, true })
+    {
+        dsp::useExactForms (exact);
+        dsp::tanhOf (x, out, 64);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (out[i], exact ? std::tanh (x[i]) : dsp::fastTanh (x[i])) << x[i];
+
+        dsp::withMathForm<dsp::LowLatencyMath> ([exact] (auto math)
+        {
+            const bool isExact = std::is_same_v<decltype (math), dsp::ExactMath>;
+            const bool isLowLatency = std::is_same_v<decltype (math), dsp::LowLatencyMath>;
+            EXPECT_EQ (isExact, exact);
+            EXPECT_EQ (isLowLatency, ! exact);
+        });
+    }
+    dsp::useExactForms (false);
 }

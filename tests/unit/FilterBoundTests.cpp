@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
-#include "effects/ModuleDsp.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
+#include "effects/dsp/Delays.h"
+#include "effects/dsp/Generators.h"
 
 // The filters whose corner is held at 0.45 of the rate, each at the lowest rate and the highest corner it
 // meets: without the bound the filter fails there, with it the filter works.
@@ -77,7 +80,7 @@ TEST (FilterBounds, EachKeptBoundPreventsAFailureAndTheBoundedFilterWorks)
         for (float corner : cornersUpTo (f.highestCornerHz))
         {
             failsUnbounded = failsUnbounded || ! works (f.form, corner, f.sampleRate);
-            EXPECT_TRUE (works (f.form, moduledsp::limitCutoff (corner, f.sampleRate), f.sampleRate)) << f.place << " at " << corner;
+            EXPECT_TRUE (works (f.form, dsp::limitCutoff (corner, f.sampleRate), f.sampleRate)) << f.place << " at " << corner;
         }
         EXPECT_TRUE (failsUnbounded) << f.place << " needs no bound at " << f.sampleRate << " Hz";
     }

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "effects/LowLatencyMath.h"
+#include "effects/dsp/Approximations.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,7 +17,7 @@ TEST (LowLatencyMath, TanhStaysWithinItsStatedErrors)
         for (float x : { magnitude, -magnitude })
         {
             const double reference = std::tanh ((double) x);
-            const double error = std::abs ((double) lowlatency::tanh (x) - reference);
+            const double error = std::abs ((double) dsp::lowLatencyTanh (x) - reference);
             absolute = std::max (absolute, error);
             if (reference != 0.0)
                 relative = std::max (relative, error / std::abs (reference));
@@ -29,14 +29,14 @@ TEST (LowLatencyMath, TanhStaysWithinItsStatedErrors)
 
 TEST (LowLatencyMath, TanhIsOddBoundedAndExactAtTheEnds)
 {
-    EXPECT_EQ (lowlatency::tanh (0.0f), 0.0f);
-    EXPECT_EQ (lowlatency::tanh (1.0e30f), 1.0f);
-    EXPECT_EQ (lowlatency::tanh (-1.0e30f), -1.0f);
-    EXPECT_EQ (lowlatency::tanh (std::numeric_limits<float>::infinity()), 1.0f);
-    EXPECT_EQ (lowlatency::tanh (-std::numeric_limits<float>::infinity()), -1.0f);
+    EXPECT_EQ (dsp::lowLatencyTanh (0.0f), 0.0f);
+    EXPECT_EQ (dsp::lowLatencyTanh (1.0e30f), 1.0f);
+    EXPECT_EQ (dsp::lowLatencyTanh (-1.0e30f), -1.0f);
+    EXPECT_EQ (dsp::lowLatencyTanh (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ (dsp::lowLatencyTanh (-std::numeric_limits<float>::infinity()), -1.0f);
     for (float x = -12.0f; x <= 12.0f; x += 0.013f)
     {
-        EXPECT_EQ (lowlatency::tanh (-x), -lowlatency::tanh (x));
-        EXPECT_LE (std::abs (lowlatency::tanh (x)), 1.0f);
+        EXPECT_EQ (dsp::lowLatencyTanh (-x), -dsp::lowLatencyTanh (x));
+        EXPECT_LE (std::abs (dsp::lowLatencyTanh (x)), 1.0f);
     }
 }

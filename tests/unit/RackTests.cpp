@@ -137,7 +137,6 @@ TEST (Limiter, DelaysQuietSignalsExactlyAndSettlesLoudOnesAtTheCeiling)
         const int lookahead = (int) (rate * 0.003);
         EXPECT_EQ (limiter.lookaheadSamples, lookahead);
         EXPECT_NEAR (limiter.threshold, 0.96605f, 1e-5f);
-        EXPECT_FLOAT_EQ (limiter.releaseCoefficient, std::exp (-1.0f / ((float) rate * 0.08f)));
 
         juce::Random random (2);
         juce::AudioBuffer<float> quiet (2, 1024), original (2, 1024);
@@ -156,6 +155,23 @@ TEST (Limiter, DelaysQuietSignalsExactlyAndSettlesLoudOnesAtTheCeiling)
             limiter.process (loud, 1024);
         }
         EXPECT_FLOAT_EQ (loud.getSample (0, 1023), limiter.threshold);
+
+        // Once the loud passage has left the look-ahead window, the gain recovers toward 1 with a
+        // time constant of 80 ms.
+        juce::AudioBuffer<float> silence (2, 1);
+        const auto gainAfter = [&] (int samples)
+        {
+            for (int i = 0; i < samples; ++i)
+            {
+                silence.clear();
+                limiter.process (silence, 1);
+            }
+            return limiter.gain;
+        };
+        const float recovering = gainAfter (lookahead + 10);
+        const float later = gainAfter ((int) std::lround (0.08 * rate));
+        EXPECT_LT (recovering, 0.99f);
+        EXPECT_NEAR ((1.0f - later) / (1.0f - recovering), std::exp (-1.0f), 2e-3f) << rate;
     }
 }
 
@@ -251,8 +267,8 @@ TEST (MasterSection, CutFiltersMatchTheFrameworkStateVariableFilterSampleForSamp
     constexpr int blockSizes[] = { 1, 512, 77, 13, 2, 400 };
     for (const auto& c : cases)
     {
-        CutFilter filter;
-        filter.prepare (c.rate, c.highPass);
+        dsp::TptFilter filter;
+        filter.prepare (c.rate, c.highPass ? dsp::TptFilter::Type::highpass : dsp::TptFilter::Type::lowpass);
         juce::dsp::StateVariableTPTFilter<float> reference;
         reference.prepare ({ c.rate, 512, (juce::uint32) c.channels });
         reference.setType (c.highPass ? juce::dsp::StateVariableTPTFilterType::highpass
@@ -268,7 +284,7 @@ TEST (MasterSection, CutFiltersMatchTheFrameworkStateVariableFilterSampleForSamp
             expected.makeCopyOf (buffer);
 
             filter.setCutoffFrequency (hz);
-            filter.process (buffer, c.channels, n);
+            filter.process (buffer.getArrayOfReadPointers(), buffer.getArrayOfWritePointers(), c.channels, n);
             reference.setCutoffFrequency (hz);
             for (int ch = 0; ch < c.channels; ++ch)
                 for (int i = 0; i < n; ++i)

@@ -202,7 +202,7 @@ TEST (Reverb, TankMatchesTheFrameworkReverbToTheBit)
         for (const int channels : { 1, 2 })
         {
             juce::dsp::Reverb framework;
-            moduledsp::ReverbTank tank;
+            dsp::ReverbTank tank;
             framework.prepare ({ rate, 8192, (juce::uint32) channels });
             tank.prepare (rate);
             juce::Random random (5);
@@ -255,12 +255,11 @@ TEST (Reverb, InlineFilterAndDelayMatchTheFramework)
             for (const float hz : { 30.0f, 0.45f * (float) rate })
             {
                 juce::dsp::StateVariableTPTFilter<float> framework;
-                moduledsp::TptFilter filter;
+                dsp::TptFilter filter;
                 framework.prepare (spec);
                 framework.setType (type);
                 framework.setCutoffFrequency (hz);
-                filter.prepare (rate);
-                filter.setType (type);
+                filter.prepare (rate, type);
                 filter.setCutoffFrequency (hz);
 
                 for (int b = 0; b < 12; ++b)
@@ -270,13 +269,14 @@ TEST (Reverb, InlineFilterAndDelayMatchTheFramework)
                     juce::dsp::AudioBlock<float> block (expected);
                     framework.process (juce::dsp::ProcessContextReplacing<float> (block));
                     filter.process (actual.getArrayOfReadPointers(), actual.getArrayOfWritePointers(), 2, actual.getNumSamples());
+                    filter.snapStatesToZero();
                     ASSERT_TRUE (identical (actual, expected)) << rate << " Hz, type " << (int) type << ", corner " << hz << ", block " << b;
                 }
             }
 
         juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> framework ((int) (0.2 * rate));
         framework.prepare (spec);
-        moduledsp::LinearDelay line;
+        dsp::LinearDelay line;
         line.prepare ((int) (0.2 * rate));
         for (int b = 0; b < 8; ++b)
         {

@@ -5,7 +5,9 @@
 #include "SlotControls.h"
 #include "ExactMathCheck.h"
 #include "TestSupport.h"
-#include "effects/BlockMath.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Approximations.h"
+#include "effects/dsp/Filters.h"
 #include <set>
 
 using namespace testsupport;
@@ -237,13 +239,13 @@ TEST (BoomBap, FastLogAndRoundingKeepTheirStatedBounds)
     // (1 + mu |s| with mu at most 400); the quantiser's margin counts on that bound.
     double worst = 0.0;
     for (float x = 1.0f; x < 1024.0f; x = std::nextafter (x, 2048.0f))
-        worst = std::max (worst, std::abs ((double) blockmath::fastLog (x) - std::log ((double) x)));
+        worst = std::max (worst, std::abs ((double) dsp::fastLog (x) - std::log ((double) x)));
     EXPECT_LT (worst, 3.2e-7);
 
     // The split rounds as std::round, at and around every half up to 2^14 and at random values.
     auto check = [] (float x)
     {
-        const auto split = blockmath::SplitFloat::of (x);
+        const auto split = dsp::SplitFloat::of (x);
         ASSERT_EQ (split.rounded(), (int) std::round (x)) << x;
         ASSERT_EQ (split.distanceFromHalf(), (float) std::abs (std::abs (x - std::trunc (x)) - 0.5)) << x;
     };

@@ -2,7 +2,9 @@
 #include "SlotControls.h"
 #include "ExactMathCheck.h"
 #include "AllocationCounter.h"
-#include "effects/BlockMath.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Approximations.h"
+#include "effects/dsp/Filters.h"
 
 using namespace testsupport;
 using namespace modulemeasures;
@@ -167,37 +169,56 @@ TEST (Tape, HissRisesWithTheEnvelope)
     }
 }
 
-TEST (Tape, GateAtThresholdPassesTheBlockAndHoldsTheDelayLine)
+namespace
 {
-    Tape tape;
-    setUp (tape, 0.0f, 0.6f, 1.0f, 128);
-    auto block = constantBuffer (128, 0.0f);
-    block.setSample (0, 0, 0.5f);
-    block.setSample (1, 0, 0.5f);
-    run (tape, block, 128);
-
-    // Ten gated blocks: unchanged, and the impulse stays in the line instead of passing out unheard.
-    juce::Random random (2);
-    tape.amount.setCurrentAndTargetValue (0.0001f);
-    for (int i = 0; i < 10; ++i)
+    // A quarter second of silence through a fully wet tape: its hiss alone.
+    juce::AudioBuffer<float> hissOf (Tape& tape)
     {
-        juce::AudioBuffer<float> noise (2, 128);
-        fillNoise (noise, random);
-        auto processed = noise;
-        run (tape, processed, 128);
-        ASSERT_TRUE (identical (processed, noise));
+        auto buffer = constantBuffer ((int) (0.25 * rate), 0.0f);
+        run (tape, buffer);
+        return buffer;
     }
 
-    // Resumed, it arrives 6 ms (288 samples) after it went in: 160 samples into the resumed stretch.
-    tape.amount.setCurrentAndTargetValue (1.0f);
-    auto rest = constantBuffer (384, 0.0f);
-    run (tape, rest, 128);
-    int peak = 0;
-    for (int i = 1; i < rest.getNumSamples(); ++i)
-        if (rest.getSample (0, i) > rest.getSample (0, peak))
-            peak = i;
-    EXPECT_NEAR (peak, 160, 3);
-    EXPECT_GT (rest.getSample (0, peak), 0.1f);
+    // Correlation of two renders' left channels.
+    double correlation (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        double cross = 0.0, aa = 0.0, bb = 0.0;
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            const double x = a.getSample (0, i), y = b.getSample (0, i);
+            cross += x * y;
+            aa += x * x;
+            bb += y * y;
+        }
+        return cross / std::sqrt (aa * bb);
+    }
+}
+
+// The hiss generator is seeded at random when a Tape is built and left alone by prepare and reset:
+// two Tapes hiss differently, and a reset does not replay the hiss. A seed set through the hook gives
+// the same hiss every time.
+TEST (Tape, HissIsSeededAtRandomWhenBuiltAndRepeatsOnlyFromASetSeed)
+{
+    Tape first, second;
+    setUp (first, 0.4f, 0.6f);
+    setUp (second, 0.4f, 0.6f);
+    EXPECT_LT (std::abs (correlation (hissOf (first), hissOf (second))), 0.1);
+
+    first.reset();
+    const auto afterOneReset = hissOf (first);
+    first.reset();
+    EXPECT_LT (std::abs (correlation (afterOneReset, hissOf (first))), 0.1);
+
+    for (auto* tape : { &first, &second })
+    {
+        tape->reset();
+        tape->setHissSeed (99);
+    }
+    const auto seeded = hissOf (first);
+    EXPECT_TRUE (identical (seeded, hissOf (second)));
+    first.reset();
+    first.setHissSeed (99);
+    EXPECT_TRUE (identical (seeded, hissOf (first)));
 }
 
 TEST (Tape, ProcessesOnlyItsPreparedChannelsUpToTwo)
@@ -211,7 +232,7 @@ TEST (Tape, InlineFiltersAndHissGiveTheFrameworkFloats)
 {
     // The tape's filters and hiss are written inline (the filters also one channel per lane); they
     // must give the framework's floats, sample for sample, for the output to stay as it was.
-    using namespace blockmath;
+    using namespace dsp;
     const juce::dsp::ProcessSpec spec { 96000.0, 512, 2 };
     juce::Random random (5);
 
@@ -262,7 +283,7 @@ TEST (Tape, InlineFiltersAndHissGiveTheFrameworkFloats)
 // both channels side by side.
 TEST (Tape, HeadBumpRunsTheFrameworkBiquadInDoublePrecision)
 {
-    using namespace blockmath;
+    using namespace dsp;
     const auto floatBump = juce::dsp::IIR::Coefficients<float>::makePeakFilter (96000.0, 70.0f, 0.9f, 1.41f);
     const auto bump = BiquadCoefficients::from (*floatBump);
     juce::dsp::IIR::Filter<double> reference[2];

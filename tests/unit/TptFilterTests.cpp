@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
-#include "effects/BlockMath.h"
+#include "effects/dsp/Blocks.h"
+#include "effects/dsp/Filters.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <cstring>
 
-using namespace blockmath;
+using namespace dsp;
 
 // The written-out filter gives the framework filter's samples bit for bit, for each output, across
 // corners, resonances and rates, with the corner and the resonance moving between blocks as the modules

@@ -155,34 +155,6 @@ TEST (Wobble, GainsStartAtUnityAfterReset)
     EXPECT_GT (gain.getSample (0, 47), 0.5f);
 }
 
-TEST (Wobble, GateAtThresholdPassesTheBlockAndHoldsThePhase)
-{
-    juce::Random random (3);
-    juce::AudioBuffer<float> first (2, 500), gated (2, 512), second (2, 300);
-    for (auto* b : { &first, &gated, &second })
-        fillNoise (*b, random);
-
-    auto run = [&] (bool withGatedBlock)
-    {
-        Wobble wobble;
-        setUp (wobble, 0, 7.0f, 0.2f);
-        auto a = first, b = second;
-        wobble.process (a);
-        if (withGatedBlock)
-        {
-            auto g = gated;
-            wobble.depth.setCurrentAndTargetValue (0.0001f);
-            wobble.process (g);
-            EXPECT_TRUE (identical (g, gated));
-            wobble.depth.setCurrentAndTargetValue (1.0f);
-        }
-        wobble.process (b);
-        return b;
-    };
-
-    EXPECT_TRUE (identical (run (true), run (false)));
-}
-
 TEST (Wobble, ProcessesOnlyItsPreparedChannelsUpToTwo)
 {
     Wobble wobble;

@@ -1,25 +1,37 @@
 #pragma once
 
-#include "effects/BlockMath.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include <juce_core/juce_core.h>
+#include "effects/dsp/Blocks.h"
+#include <algorithm>
 #include <vector>
 
-// Inline forms of framework pieces for per-sample loops: the same float operations in the same order as
-// the framework's, so the output is the same to the bit, without the framework's per-sample calls,
-// modulo arithmetic and type switches.
-namespace moduledsp
+// Delay lines: rings of samples and the fractional reads the modules make of them.
+namespace dsp
 {
-    // A smoother's next values over a block, as getNextValue would give them: a settled smoother gives
-    // its target throughout.
-    template <typename SmoothedValue>
-    void fillNextValues (SmoothedValue& smoother, float* values, int numSamples)
+    // Gives every ring in a set the given length, all zero, and returns the mask of that
+    // power-of-two length.
+    template <typename Rings>
+    int prepareRings (Rings& rings, int size)
     {
-        if (! smoother.isSmoothing())
-            std::fill (values, values + numSamples, smoother.getTargetValue());
-        else
-            for (int i = 0; i < numSamples; ++i)
-                values[i] = smoother.getNextValue();
+        for (auto& ring : rings)
+            ring.assign ((size_t) size, 0.0f);
+        return size - 1;
+    }
+
+    // Sets every sample of every ring in a set to zero, keeping the rings' storage.
+    template <typename Rings>
+    void clearRings (Rings& rings)
+    {
+        for (auto& ring : rings)
+            std::fill (ring.begin(), ring.end(), 0.0f);
+    }
+
+    // The framework delay line's linear interpolation between the samples d and d + 1 behind the
+    // newest: v1 + f (v2 - v1), for one channel or one per lane.
+    template <typename Sample>
+    Sample interpolate (Sample value1, Sample value2, float fraction)
+    {
+        return value1 + fraction * (value2 - value1);
     }
 
     // Runs a ring read and written at one index over a block: step (buffered, samples, length) for each
@@ -38,78 +50,8 @@ namespace moduledsp
         }
     }
 
-    // juce::dsp::StateVariableTPTFilter at its default resonance, for two channels, both in one pass,
-    // on the shared written-out filter.
-    class TptFilter
-    {
-    public:
-        using Type = juce::dsp::StateVariableTPTFilterType;
-
-        void prepare (double newSampleRate)
-        {
-            sampleRate = newSampleRate;
-            reset();
-            update();
-        }
-
-        void reset()
-        {
-            for (auto& s : state)
-                s.reset();
-        }
-
-        void setType (Type newType) { type = newType; }
-
-        void setCutoffFrequency (float hz)
-        {
-            cutoffFrequency = hz;
-            update();
-        }
-
-        // Filters the first numChannels (one or two) channels of a block from input to output, which may
-        // be the same, then clears the states the framework's block processing would snap to zero.
-        void process (const float* const* input, float* const* output, int numChannels, int numSamples)
-        {
-            if (numChannels > 1)
-                run<2> (input, output, numSamples);
-            else if (numChannels == 1)
-                run<1> (input, output, numSamples);
-
-            for (auto& s : state)
-                for (auto& v : s.s)
-                    juce::dsp::util::snapToZero (v);
-        }
-
-    private:
-        template <int numChannels>
-        void run (const float* const* input, float* const* output, int numSamples)
-        {
-            // The states and coefficients in locals: the output stores could otherwise alias them.
-            blockmath::TptState z[2] = { state[0], state[1] };
-            const blockmath::TptCoefficients k = coefficients;
-            const Type form = type;
-            for (int i = 0; i < numSamples; ++i)
-                for (int c = 0; c < numChannels; ++c)
-                {
-                    const auto y = z[c].process (k, input[c][i]);
-                    output[c][i] = form == Type::highpass ? y.highPass : (form == Type::bandpass ? y.bandPass : y.lowPass);
-                }
-            for (int c = 0; c < numChannels; ++c)
-                state[c] = z[c];
-        }
-
-        void update() { coefficients = blockmath::TptCoefficients::make (cutoffFrequency, sampleRate); }
-
-        blockmath::TptCoefficients coefficients;
-        blockmath::TptState state[2];
-        double sampleRate = 44100.0;
-        Type type = Type::lowpass;
-        float cutoffFrequency = 1000.0f;
-    };
-
     // juce::dsp::DelayLine<float, Linear> for two channels, used as push-then-pop: for delays below its
-    // maximum, the same
-    // split of the delay and the same interpolation v1 + frac (v2 - v1) of the same two samples. Each
+    // maximum, the same split of the delay and the same interpolation v1 + frac (v2 - v1) of the same two samples. Each
     // channel's ring is held twice over, one copy after the other, so that the samples behind any
     // position are contiguous and a block at one delay runs as two plain loops.
     class LinearDelay
@@ -154,7 +96,7 @@ namespace moduledsp
             writeIndex[channel] = w + 1 == size ? 0 : w + 1;
             const float value1 = ring[w + size - delay.whole];
             const float value2 = ring[w + size - delay.whole - 1];
-            return value1 + delay.fraction * (value2 - value1);
+            return interpolate (value1, value2, delay.fraction);
         }
 
         // The same over a block in place, at one delay throughout: a stretch is written first, then
@@ -173,7 +115,7 @@ namespace moduledsp
                 const float* const value1 = ring + w + size - delay.whole;
                 const float* const value2 = value1 - 1;
                 for (int i = 0; i < length; ++i)
-                    x[i] = value1[i] + delay.fraction * (value2[i] - value1[i]);
+                    x[i] = interpolate (value1[i], value2[i], delay.fraction);
 
                 w = w + length == size ? 0 : w + length;
                 done += length;
@@ -184,7 +126,7 @@ namespace moduledsp
     private:
         // The longest stretch of a block written ahead of its reads; the ring holds that much more
         // than the longest delay, so that no value still to be read is overwritten.
-        static constexpr int stretch = 256;
+        static constexpr int stretch = chunkSize;
 
         std::vector<float> rings[2];
         int writeIndex[2] {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +12,13 @@
 //   fastTanh  absolute error below 1e-7 and relative error below 3.3e-7 for every finite x
 // precisePow2 and preciseTan work in double precision and round once: the float they give is the one
 // nearest the true value unless that lies within about 1e-6 of a step from halfway between two floats.
-namespace fastmath
+//   lowLatencyTanh  absolute error below 1.2e-7, relative error below 4.7e-7, for every finite x
+// lowLatencyTanh is for loops in which the function sits on a long dependency chain (inside a recursion,
+// or between recursive filters), so that its latency rather than its operation count sets the speed:
+// its polynomials are evaluated in Estrin form and its range reduction is done in float bits.
+// Every module that runs on them also has its exact form, the library functions, as a reference to
+// compare against; one switch picks the form for all of them.
+namespace dsp
 {
     // The same bits read as another type of the same size.
     template <typename To, typename From>
@@ -132,17 +139,102 @@ namespace fastmath
         const double t = selectBits (upper, c, s) / selectBits (upper, s, c);
         return (float) bitsToDouble (doubleToBits (t) ^ (doubleToBits ((double) x) & INT64_MIN)); // x's sign
     }
-}
 
-namespace moduledsp
-{
+    // tanh x = 1 - 2 / (e^2|x| + 1) from |x| = 0.25, with e^2|x| = 2^n 2^f, f in [-1/2, 1/2], 2^f by its
+    // Taylor series to the 7th power; the odd Taylor series of tanh below 0.25; |x| held at 10, where
+    // tanh rounds to 1.
+    inline float lowLatencyTanh (float x)
+    {
+        const float a = std::fabs (x) > 10.0f ? 10.0f : std::fabs (x);
+        const float y = a * 2.88539008f;          // 2 |x| log2 e
+        const float shifted = y + 12582912.0f;    // 1.5 * 2^23: y rounded to an integer in the low bits
+        const float nf = shifted - 12582912.0f;
+        const float f = y - nf;
+        const float scale = bitsToFloat ((floatToBits (shifted) - 0x4b400000 + 127) << 23);
+
+        const float f2 = f * f, f4 = f2 * f2;
+        const float p01 = 1.0f + f * 0.693147181f, p23 = 0.240226507f + f * 0.0555041087f;
+        const float p45 = 0.00961812911f + f * 0.00133335581f, p67 = 0.000154035304f + f * 1.52527338e-5f;
+        const float e = ((p01 + f2 * p23) + f4 * (p45 + f2 * p67)) * scale;
+        const float large = 1.0f - 2.0f / (e + 1.0f);
+
+        const float a2 = a * a, a4 = a2 * a2;
+        const float q01 = 1.0f / 3.0f - a2 * (2.0f / 15.0f), q23 = 17.0f / 315.0f - a2 * (62.0f / 2835.0f);
+        const float small = a - a * a2 * (q01 + a4 * (q23 + a4 * (1382.0f / 155925.0f)));
+
+        const float t = a < 0.25f ? small : large;
+        return x < 0.0f ? -t : t;
+    }
+
+    //==== Logarithm =====================================================================
+    // ln x for normal, positive, finite x, branch-free: x = m 2^e with sqrt(1/2) <= m < sqrt(2), and
+    // ln m = 2 atanh f with f = (m - 1) / (m + 1), |f| < 0.172, by its odd series to f^9 (the rest is
+    // below 7e-10). ln 2 is applied in two parts so that e ln 2 keeps full precision. Absolute error
+    // below 3e-7 over 1 <= x < 1024 (the unit tests measure every float there).
+    inline float fastLog (float x)
+    {
+        const std::int32_t bits = floatToBits (x);
+        const std::int32_t e = (bits - 0x3f3504f3) >> 23; // 0x3f3504f3 = sqrt(1/2)
+        const float m = bitsToFloat (bits - (std::int32_t) ((std::uint32_t) e << 23));
+
+        const float f = (m - 1.0f) / (m + 1.0f);
+        const float f2 = f * f;
+        float p = 1.0f / 9.0f;
+        p = p * f2 + 1.0f / 7.0f;
+        p = p * f2 + 1.0f / 5.0f;
+        p = p * f2 + 1.0f / 3.0f;
+        const float lnM = 2.0f * f + 2.0f * f * f2 * p;
+        const float ef = (float) e;
+        return ef * 0.693359375f + (ef * -2.12194440e-4f + lnM);
+    }
+
+    //==== Rounding =======================================================================
+    // A float as its whole part toward zero and the rest, both exact, for |x| < 2^31: std::round
+    // (half away from zero) without a library call, and how near x lies to a rounding boundary.
+    struct SplitFloat
+    {
+        int whole;
+        float fraction;
+
+        static SplitFloat of (float x)
+        {
+            const int whole = (int) x;
+            return { whole, x - (float) whole };
+        }
+
+        int rounded() const { return whole + (fraction >= 0.5f ? 1 : 0) - (fraction <= -0.5f ? 1 : 0); }
+
+        float distanceFromHalf() const { return std::abs (std::abs (fraction) - 0.5f); }
+    };
+
+    //==== Library functions over a block ================================================
+    // out[i] = f (x[i]) with the C library's own functions, for loops that gather their arguments first.
+    inline void sinOf (const float* x, float* out, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = std::sin (x[i]);
+    }
+
+    inline void tanOf (const float* x, float* out, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = std::tan (x[i]);
+    }
+
+    inline void powOf (float base, const float* y, float* out, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = std::pow (base, y[i]);
+    }
+
+    //==== The fast and the exact form ===================================================
     // The two forms of the per-sample functions. A module that uses the approximations runs its inner
     // loop through one of these, so the exact form stays available as a reference to compare against.
     struct FastMath
     {
-        static float tanh (float x) { return fastmath::fastTanh (x); }
-        static float pow2 (float y) { return fastmath::precisePow2 (y); }
-        static float tan (float x) { return fastmath::preciseTan (x); }
+        static float tanh (float x) { return fastTanh (x); }
+        static float pow2 (float y) { return precisePow2 (y); }
+        static float tan (float x) { return preciseTan (x); }
     };
 
     struct ExactMath
@@ -152,20 +244,36 @@ namespace moduledsp
         static float tan (float x) { return std::tan (x); }
     };
 
-    // out[i] = tanh (x[i]) over a block in the policy's form; the fast form vectorises.
-    template <typename Math>
-    void tanhOf (const float* x, float* out, int n)
+    // The fast form with the low-latency tanh, for loops whose tanh sits on a long dependency chain.
+    struct LowLatencyMath : FastMath
     {
-        for (int i = 0; i < n; ++i)
-            out[i] = Math::tanh (x[i]);
+        static float tanh (float x) { return lowLatencyTanh (x); }
+    };
+
+    // The one switch between the forms, for every module at once: the fast forms unless a render or
+    // a test that compares against the reference selects the exact ones.
+    inline std::atomic<bool> exactFormsSelected { false };
+
+    inline void useExactForms (bool exact) { exactFormsSelected.store (exact, std::memory_order_relaxed); }
+    inline bool exactForms() { return exactFormsSelected.load (std::memory_order_relaxed); }
+
+    // Runs body (Math {}) with the form the switch selects: ExactMath, or the module's fast form.
+    template <typename Fast = FastMath, typename Body>
+    void withMathForm (Body&& body)
+    {
+        if (exactForms())
+            body (ExactMath {});
+        else
+            body (Fast {});
     }
 
-    // The same, in the exact form when exact is set.
-    inline void tanhOf (bool exact, const float* x, float* out, int n)
+    // out[i] = tanh (x[i]) over a block in the selected form; the fast form vectorises.
+    inline void tanhOf (const float* x, float* out, int n)
     {
-        if (exact)
-            tanhOf<ExactMath> (x, out, n);
-        else
-            tanhOf<FastMath> (x, out, n);
+        withMathForm ([&] (auto math)
+        {
+            for (int i = 0; i < n; ++i)
+                out[i] = decltype (math)::tanh (x[i]);
+        });
     }
 }
