@@ -20,6 +20,12 @@ namespace
         level = reading > level ? reading : juce::jmax (level - fallPerTick, 0.0f);
     }
 
+    // The number of a bar's segments that its level lights, 0 to 10.
+    int litSegmentCount (float level)
+    {
+        return (int) std::round (level * (float) numSegments);
+    }
+
     juce::Colour litSegmentColour (int index, bool isGainReduction)
     {
         if (isGainReduction)
@@ -58,12 +64,22 @@ MeterPanel::~MeterPanel()
 
 void MeterPanel::timerCallback()
 {
+    const auto shown = getLitSegmentCounts();
+
     // Each read takes what the audio thread has held since the last tick and leaves the neutral value,
     // so every peak between two ticks shows and an idle processor reads as silence.
     follow (inLevel, gainToMeterLevel (processor.inputPeak.exchange (0.0f)));
     follow (outLevel, gainToMeterLevel (processor.outputPeak.exchange (0.0f)));
     follow (grLevel, gainReductionToMeterLevel (processor.limiterGain.exchange (1.0f)));
-    repaint();
+
+    // The bars show whole segments: a level that moves within one changes nothing on screen.
+    if (getLitSegmentCounts() != shown)
+        repaint();
+}
+
+std::array<int, 3> MeterPanel::getLitSegmentCounts() const
+{
+    return { litSegmentCount (inLevel), litSegmentCount (outLevel), litSegmentCount (grLevel) };
 }
 
 void MeterPanel::paint (juce::Graphics& g)
@@ -104,7 +120,7 @@ void MeterPanel::paint (juce::Graphics& g)
 void MeterPanel::drawBar (juce::Graphics& g, juce::Rectangle<int> area, float level, bool isGainReduction) const
 {
     const int pitch = juce::jmax (2, area.getHeight() / numSegments);
-    const int lit = (int) std::round (level * (float) numSegments);
+    const int lit = litSegmentCount (level);
 
     int y = area.getBottom() - pitch + 1;
     for (int i = 0; i < numSegments; ++i, y -= pitch)
