@@ -187,9 +187,19 @@ std::vector<std::pair<juce::String, float>> presetToParameterValues (const Facto
 //==============================================================================
 // The program list: the factory presets first, then the user presets in sorted file order.
 
+namespace
+{
+    // The table never changes, so it is built on first use and shared by every instance.
+    const std::vector<FactoryPreset>& factoryPresets()
+    {
+        static const auto table = buildFactoryPresets();
+        return table;
+    }
+}
+
 int VelmoraFxAudioProcessor::getNumFactoryPresets()
 {
-    return (int) buildFactoryPresets().size();
+    return (int) factoryPresets().size();
 }
 
 int VelmoraFxAudioProcessor::getNumPrograms()
@@ -217,7 +227,7 @@ void VelmoraFxAudioProcessor::setCurrentProgram (int index)
 
 void VelmoraFxAudioProcessor::loadFactoryPreset (int index)
 {
-    const auto presets = buildFactoryPresets();
+    const auto& presets = factoryPresets();
     currentProgram = index;
 
     // Every parameter back to its default first, so slots the preset does not name end up Empty.
@@ -237,7 +247,7 @@ const juce::String VelmoraFxAudioProcessor::getProgramName (int index)
     const int factoryCount = getNumFactoryPresets();
 
     if (index < factoryCount)
-        return index >= 0 ? buildFactoryPresets()[(size_t) index].name : juce::String();
+        return index >= 0 ? factoryPresets()[(size_t) index].name : juce::String();
 
     if ((unsigned int) (index - factoryCount) < (unsigned int) userPresets.size())
         return userPresets.getReference (index - factoryCount).getFileNameWithoutExtension();
