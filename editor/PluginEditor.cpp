@@ -125,8 +125,8 @@ VelmoraFxAudioProcessorEditor::Root::Root (VelmoraFxAudioProcessor& p, VelmoraLo
         addAndMakeVisible (*columns[(size_t) slot]);
     }
 
-    setUpMasterKnob (outputKnob, outputLabel, "OUTPUT", "output_trim", outputAttachment);
-    setUpMasterKnob (mixKnob, mixLabel, "MIX", "chain_mix", mixAttachment);
+    setUpMasterKnob (outputKnob, outputLabel, "OUTPUT", outputTrimParamId, outputAttachment);
+    setUpMasterKnob (mixKnob, mixLabel, "MIX", chainMixParamId, mixAttachment);
 }
 
 VelmoraFxAudioProcessorEditor::Root::~Root()
@@ -292,7 +292,7 @@ int VelmoraFxAudioProcessorEditor::Root::randomizeRack (juce::int64 seed)
         if (slot < count)
         {
             const int type = 1 + random.nextInt (16);
-            editorparams::writeClampedAsGesture (apvts, typeParamId (slot), (float) type / 16.0f);
+            editorparams::writeClampedAsGesture (apvts, typeParamId (slot), normalisedType (type));
 
             std::array<float, 3> knobs;
             knobs[0] = 0.25f + 0.55f * random.nextFloat();
@@ -307,7 +307,7 @@ int VelmoraFxAudioProcessorEditor::Root::randomizeRack (juce::int64 seed)
             editorparams::writeClampedAsGesture (apvts, p2ParamId (slot), knobs[2]);
 
             const int style = getModuleInfo (type).styleRandomisable ? random.nextInt (5) : 0;
-            editorparams::writeClampedAsGesture (apvts, styleParamId (slot), (float) style / 4.0f);
+            editorparams::writeClampedAsGesture (apvts, styleParamId (slot), normalisedStyle (style));
         }
         else
         {
