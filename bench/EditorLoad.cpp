@@ -2,8 +2,16 @@
 // at real-time pace with a swelling test tone (so every icon animates and the meters move) while its editor
 // is open in a desktop window; the message thread's CPU time over wall time is printed as a percentage of
 // one core, beside the audio thread's and the whole process's. Needs a display (run under xvfb-run -a).
+// Built twice: KivoEditorLoad runs the processor and its editor in this program, as the standalone does;
+// KivoEditorLoadVst3 loads the built VST3 bundle (or the one given) through the framework's VST3 hosting
+// and opens the plug-in's editor in the host's window, as a host does.
 // Usage: KivoEditorLoad [seconds]
-#include "engine/PluginProcessor.h"
+//        KivoEditorLoadVst3 [seconds [bundle]]
+#if KIVO_HOSTED_VST3
+ #include <juce_audio_processors/juce_audio_processors.h>
+#else
+ #include "engine/PluginProcessor.h"
+#endif
 #include "tests/WindowManagerAtoms.h"
 
 #include <atomic>
@@ -32,23 +40,43 @@ namespace
     double threadSeconds()  { return cpuSeconds (CLOCK_THREAD_CPUTIME_ID); }
     double processSeconds() { return cpuSeconds (CLOCK_PROCESS_CPUTIME_ID); }
 
-    // Six different modules, so that six different icons animate.
-    void setUpRack (VelmoraFxAudioProcessor& processor)
+    // Six different modules, so that six different icons animate; the parameters are found by the names a
+    // host shows and set from their choice texts, so both forms of the program set them alike.
+    juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& name)
     {
-        const int types[numSlots] = { ModuleType::drive, ModuleType::tape, ModuleType::delay,
-                                      ModuleType::reverb, ModuleType::chorus, ModuleType::phaser };
-        for (int s = 0; s < numSlots; ++s)
+        for (auto* parameter : processor.getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+
+        return nullptr;
+    }
+
+    juce::String setUpRack (juce::AudioProcessor& processor)
+    {
+        const juce::StringArray types { "Drive", "Tape", "Delay", "Reverb", "Chorus", "Phaser" };
+        juce::StringArray shown;
+
+        for (int s = 0; s < types.size(); ++s)
         {
-            processor.apvts.getParameter (typeParamId (s))->setValueNotifyingHost ((float) types[s] / 16.0f);
-            processor.apvts.getParameter (amountParamId (s))->setValueNotifyingHost (0.6f);
+            const auto slot = "Slot " + juce::String (s + 1);
+            auto* type = findParameter (processor, slot + " Type");
+            auto* amount = findParameter (processor, slot + " Amount");
+            if (type == nullptr || amount == nullptr)
+                return "no slot parameters";
+
+            type->setValueNotifyingHost (type->getValueForText (types[s]));
+            amount->setValueNotifyingHost (0.6f);
+            shown.add (type->getCurrentValueAsText());
         }
+
+        return shown.joinIntoString (", ");
     }
 
     // Calls processBlock once per block's worth of wall time with a 220 Hz tone swelling at 0.5 Hz.
     class AudioThread
     {
     public:
-        explicit AudioThread (VelmoraFxAudioProcessor& p) : processor (p), thread ([this] { run(); }) {}
+        explicit AudioThread (juce::AudioProcessor& p) : processor (p), thread ([this] { run(); }) {}
 
         ~AudioThread()
         {
@@ -87,7 +115,7 @@ namespace
             }
         }
 
-        VelmoraFxAudioProcessor& processor;
+        juce::AudioProcessor& processor;
         std::atomic<bool> stop { false };
         std::atomic<double> cpuUsed { 0.0 };
         std::thread thread;
@@ -109,6 +137,37 @@ namespace
     {
         std::printf ("%-16s %6.2f %% of one core (%.3f s CPU in %.3f s)\n", what, 100.0 * cpu / wall, cpu, wall);
     }
+
+#if KIVO_HOSTED_VST3
+    const char* form = "the VST3 in the framework's VST3 hosting";
+
+    std::unique_ptr<juce::AudioProcessor> makeProcessor (int argc, char** argv)
+    {
+        const juce::File bundle (argc > 2 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[2])
+                                          : juce::File (KIVO_VST3_PATH));
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, bundle.getFullPathName());
+        if (types.isEmpty())
+        {
+            std::fprintf (stderr, "no VST3 plug-in in %s\n", bundle.getFullPathName().toRawUTF8());
+            return {};
+        }
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+        if (instance == nullptr)
+            std::fprintf (stderr, "%s\n", error.toRawUTF8());
+        return instance;
+    }
+#else
+    const char* form = "the processor and its editor in one program, as the standalone runs them";
+
+    std::unique_ptr<juce::AudioProcessor> makeProcessor (int, char**)
+    {
+        return std::make_unique<VelmoraFxAudioProcessor>();
+    }
+#endif
 }
 
 int main (int argc, char** argv)
@@ -122,13 +181,16 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI framework;
 
-    VelmoraFxAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-    setUpRack (processor);
+    auto processor = makeProcessor (argc, argv);
+    if (processor == nullptr)
+        return 1;
 
-    auto audio = std::make_unique<AudioThread> (processor);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
+    const auto rack = setUpRack (*processor);
+
+    auto audio = std::make_unique<AudioThread> (*processor);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     editor->centreWithSize (editor->getWidth(), editor->getHeight());
     editor->setVisible (true);
@@ -148,9 +210,8 @@ int main (int argc, char** argv)
     });
     messageManager->runDispatchLoop();
 
-    const bool generic = dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()) != nullptr;
-    std::printf ("KIVO FX editor load: %s editor, %d x %d, six modules at 48 kHz, %d-sample blocks\n",
-                 generic ? "the framework's generic" : "the plug-in's", editor->getWidth(), editor->getHeight(), blockSize);
+    std::printf ("KIVO FX editor load: %s; editor %d x %d; %s at 48 kHz, %d-sample blocks\n", form,
+                 editor->getWidth(), editor->getHeight(), rack.toRawUTF8(), blockSize);
     const double wall = end.wall - start.wall;
     report ("message thread", end.message - start.message, wall);
     report ("audio thread", end.audio - start.audio, wall);
@@ -158,6 +219,6 @@ int main (int argc, char** argv)
 
     audio.reset();
     editor.reset();
-    processor.releaseResources();
+    processor->releaseResources();
     return 0;
 }

@@ -33,8 +33,8 @@ namespace
 
     void setSlot (VelmoraFxAudioProcessor& p, int slot, int type, int style, float amount, float p1, float p2)
     {
-        setNormalised (p, typeParamId (slot), (float) type / 16.0f);
-        setNormalised (p, styleParamId (slot), (float) style / 4.0f);
+        setNormalised (p, typeParamId (slot), normalisedType (type));
+        setNormalised (p, styleParamId (slot), normalisedStyle (style));
         setNormalised (p, amountParamId (slot), amount);
         setNormalised (p, p1ParamId (slot), p1);
         setNormalised (p, p2ParamId (slot), p2);
@@ -164,11 +164,11 @@ namespace
                            [] (VelmoraFxAudioProcessor& p, int block)
                            {
                                const float u = (float) juce::jmax (0, block) / 300.0f;
-                               setNormalised (p, "output_trim", 0.5f + 0.5f * std::sin (u * 5.0f));
-                               setNormalised (p, "chain_mix", 0.5f + 0.5f * std::cos (u * 3.0f));
-                               setNormalised (p, "cut_lo", juce::jlimit (0.0f, 1.0f, std::sin (u * 2.0f)));
-                               setNormalised (p, "cut_hi", juce::jlimit (0.0f, 1.0f, 1.2f - u));
-                               setNormalised (p, "bypass", (block / 120) % 2 == 1 ? 1.0f : 0.0f);
+                               setNormalised (p, outputTrimParamId, 0.5f + 0.5f * std::sin (u * 5.0f));
+                               setNormalised (p, chainMixParamId, 0.5f + 0.5f * std::cos (u * 3.0f));
+                               setNormalised (p, cutLowParamId, juce::jlimit (0.0f, 1.0f, std::sin (u * 2.0f)));
+                               setNormalised (p, cutHighParamId, juce::jlimit (0.0f, 1.0f, 1.2f - u));
+                               setNormalised (p, bypassParamId, (block / 120) % 2 == 1 ? 1.0f : 0.0f);
                            } });
 
         VelmoraFxAudioProcessor programs;

@@ -1,6 +1,7 @@
 #include "editor/CutBar.h"
 
 #include "editor/PixelKit.h"
+#include "engine/Parameters.h"
 
 namespace
 {
@@ -46,8 +47,8 @@ namespace
 
 CutBar::CutBar (juce::AudioProcessorValueTreeState& apvts)
 {
-    loAttachment = attachTo (apvts, "cut_lo", [this] (float value) { lo = value; repaint(); });
-    hiAttachment = attachTo (apvts, "cut_hi", [this] (float value) { hi = value; repaint(); });
+    loAttachment = attachTo (apvts, cutLowParamId, [this] (float value) { lo = value; repaint(); });
+    hiAttachment = attachTo (apvts, cutHighParamId, [this] (float value) { hi = value; repaint(); });
 
     for (auto* attachment : { loAttachment.get(), hiAttachment.get() })
         if (attachment != nullptr)

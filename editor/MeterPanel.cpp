@@ -20,6 +20,12 @@ namespace
         level = reading > level ? reading : juce::jmax (level - fallPerTick, 0.0f);
     }
 
+    // The number of a bar's segments that its level lights, 0 to 10.
+    int litSegmentCount (float level)
+    {
+        return (int) std::round (level * (float) numSegments);
+    }
+
     juce::Colour litSegmentColour (int index, bool isGainReduction)
     {
         if (isGainReduction)
@@ -69,11 +75,21 @@ MeterPanel::HeldMeters MeterPanel::takeHeldMeters()
 
 void MeterPanel::timerCallback()
 {
+    const auto shown = getLitSegmentCounts();
+
     const auto held = takeHeldMeters();
     follow (inLevel, gainToMeterLevel (held.inputPeak));
     follow (outLevel, gainToMeterLevel (held.outputPeak));
     follow (grLevel, gainReductionToMeterLevel (held.limiterGain));
-    repaint();
+
+    // The bars show whole segments: a level that moves within one changes nothing on screen.
+    if (getLitSegmentCounts() != shown)
+        repaint();
+}
+
+std::array<int, 3> MeterPanel::getLitSegmentCounts() const
+{
+    return { litSegmentCount (inLevel), litSegmentCount (outLevel), litSegmentCount (grLevel) };
 }
 
 void MeterPanel::paint (juce::Graphics& g)
@@ -114,7 +130,7 @@ void MeterPanel::paint (juce::Graphics& g)
 void MeterPanel::drawBar (juce::Graphics& g, juce::Rectangle<int> area, float level, bool isGainReduction) const
 {
     const int pitch = juce::jmax (2, area.getHeight() / numSegments);
-    const int lit = (int) std::round (level * (float) numSegments);
+    const int lit = litSegmentCount (level);
 
     int y = area.getBottom() - pitch + 1;
     for (int i = 0; i < numSegments; ++i, y -= pitch)

@@ -4,8 +4,10 @@
 
 #include "engine/PluginProcessor.h"
 
+#include <array>
+
 // The IN / OUT / GR meters: three LED bars of ten segments that jump up to each new peak and fall by
-// 0.04 of their height per tick.
+// 0.04 of their height per tick; a tick repaints the panel only when a bar's lit segments change.
 class MeterPanel : public juce::Component,
                    public juce::SettableTooltipClient,
                    public juce::Timer
@@ -34,6 +36,8 @@ private:
 
     // The values the audio thread holds, emptied as they are read.
     HeldMeters takeHeldMeters();
+
+    std::array<int, 3> getLitSegmentCounts() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterPanel)
 };

@@ -30,7 +30,24 @@ void Module3DIcon::timerCallback()
         phase = 0.0f;
 
     frame = (int) phase;
+
+    const auto look = getLook();
+    if (look == lookShown)
+        return;
+
+    lookShown = look;
     repaint();
+}
+
+Module3DIcon::Look Module3DIcon::getLook() const
+{
+    return { moduleType, frame, colour, levelA, levelB };
+}
+
+bool Module3DIcon::Look::operator== (const Look& other) const
+{
+    return moduleType == other.moduleType && frame == other.frame && colour == other.colour
+        && levelA == other.levelA && levelB == other.levelB;
 }
 
 void Module3DIcon::drawBlock (juce::Graphics& g, int c, int r, juce::Colour blockColour) const

@@ -5,7 +5,8 @@
 #include <map>
 
 // The animated pixel picture of a module type, drawn as square blocks centred in the component. The module
-// column writes the type, colour and the two levels; the icon's own timer advances its animation clock.
+// column writes the type, colour and the two levels; the icon's own timer advances its animation clock and
+// repaints the picture only when something it is drawn from has changed since the last tick's repaint.
 class Module3DIcon : public juce::Component,
                      public juce::Timer
 {
@@ -36,6 +37,18 @@ public:
 private:
     struct Shades { juce::Colour base, dark, light; };
 
+    // Everything the picture is drawn from, besides the component's size.
+    struct Look
+    {
+        int moduleType, frame;
+        juce::Colour colour;
+        float levelA, levelB;
+
+        bool operator== (const Look&) const;
+    };
+
+    Look getLook() const;
+
     void drawDrive (juce::Graphics&) const;
     void drawTremolo (juce::Graphics&, const Shades&) const;
     void drawDigital (juce::Graphics&, const Shades&) const;
@@ -55,6 +68,9 @@ private:
 
     // Block geometry of the current paint.
     int blockSize = 3, originX = 0, originY = 0;
+
+    // What the timer last repainted.
+    Look lookShown { getLook() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Module3DIcon)
 };

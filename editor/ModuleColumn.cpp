@@ -212,7 +212,7 @@ void ModuleColumn::timerCallback()
 //==============================================================================
 void ModuleColumn::setModuleType (int type)
 {
-    editorparams::writeAsGesture (apvts, typeParamId (slotIndex), (float) type * 0.0625f);
+    editorparams::writeAsGesture (apvts, typeParamId (slotIndex), normalisedType (type));
 
     if (type != 0)
         applyModuleDefaults (type);
@@ -226,7 +226,7 @@ void ModuleColumn::applyModuleDefaults (int type)
     editorparams::writeClampedAsGesture (apvts, amountParamId (slotIndex), defaults.defaultAmount);
     editorparams::writeClampedAsGesture (apvts, p1ParamId (slotIndex), defaults.defaultP1);
     editorparams::writeClampedAsGesture (apvts, p2ParamId (slotIndex), defaults.defaultP2);
-    editorparams::writeClampedAsGesture (apvts, styleParamId (slotIndex), (float) defaults.defaultStyle * 0.25f);
+    editorparams::writeClampedAsGesture (apvts, styleParamId (slotIndex), normalisedStyle (defaults.defaultStyle));
     editorparams::writeClampedAsGesture (apvts, muteParamId (slotIndex), 0.0f);
 }
 
@@ -242,7 +242,7 @@ void ModuleColumn::applyStylePreset (int index)
     if (info.showThirdKnob)
         editorparams::writeClampedAsGesture (apvts, p2ParamId (slotIndex), preset.p2);
 
-    editorparams::writeClampedAsGesture (apvts, styleParamId (slotIndex), (float) preset.style * 0.25f);
+    editorparams::writeClampedAsGesture (apvts, styleParamId (slotIndex), normalisedStyle (preset.style));
 }
 
 void ModuleColumn::syncStyleCombo()

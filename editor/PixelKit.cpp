@@ -31,16 +31,19 @@ void drawPixelText (juce::Graphics& g, int x, int y, const juce::String& text, i
 {
     g.setColour (colour);
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    // A repaint of a small area (an icon, a meter) skips the glyphs that lie outside it.
+    const auto clip = g.getClipBounds();
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); x += glyphAdvance * pixelSize)
     {
         const auto& glyph = getPixelGlyph (p.getAndAdvance());
+        if (! clip.intersects (juce::Rectangle<int> (x, y, glyphColumns * pixelSize, glyphRows * pixelSize)))
+            continue;
 
         for (int r = 0; r < glyphRows; ++r)
             for (int c = 0; c < glyphColumns; ++c)
                 if (glyph.isLit (r, c))
                     g.fillRect (x + c * pixelSize, y + r * pixelSize, pixelSize, pixelSize);
-
-        x += glyphAdvance * pixelSize;
     }
 }
 
@@ -56,10 +59,17 @@ void drawBevelBox (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Colour 
     g.setColour (fill);
     g.fillRect (bounds);
 
-    g.setColour (outline);
-    g.drawRect (bounds, 1);
-    g.drawRect (bounds.reduced (1), 1);
-    g.drawRect (bounds.reduced (2), 1);
+    // Under the editor's scaling each ring of the outline is filled as a shape over the whole box, however
+    // small the area being repainted: leave the rings out when that area misses them (it lies outside the
+    // box, or inside the face, as an icon's or a knob's does).
+    const auto clip = g.getClipBounds();
+    if (clip.intersects (bounds) && ! bounds.reduced (3).contains (clip))
+    {
+        g.setColour (outline);
+        g.drawRect (bounds, 1);
+        g.drawRect (bounds.reduced (1), 1);
+        g.drawRect (bounds.reduced (2), 1);
+    }
 
     const int x = bounds.getX(), y = bounds.getY();
     const int iw = juce::jmax (0, bounds.getWidth() - 6);

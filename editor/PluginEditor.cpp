@@ -11,8 +11,6 @@ namespace
 {
     constexpr int dragTimerIntervalMs = 16;
     constexpr int columnSlideMs = 130;
-    constexpr const char* outputTrimId = "output_trim";
-    constexpr const char* chainMixId = "chain_mix";
 }
 
 //==============================================================================
@@ -106,8 +104,8 @@ VelmoraFxAudioProcessorEditor::Root::Root (VelmoraFxAudioProcessor& p, VelmoraLo
         addAndMakeVisible (*columns[(size_t) slot]);
     }
 
-    setUpMasterKnob (outputKnob, outputLabel, "OUTPUT", outputTrimId, outputAttachment);
-    setUpMasterKnob (mixKnob, mixLabel, "MIX", chainMixId, mixAttachment);
+    setUpMasterKnob (outputKnob, outputLabel, "OUTPUT", outputTrimParamId, outputAttachment);
+    setUpMasterKnob (mixKnob, mixLabel, "MIX", chainMixParamId, mixAttachment);
 
     processor.programChangeBroadcaster.addChangeListener (this);
 }
@@ -121,8 +119,8 @@ VelmoraFxAudioProcessorEditor::Root::~Root()
     cancelColumnAnimations();
 
     // A master knob dragged while the editor closes: its gesture ends before its attachment goes.
-    outputKnob.endOpenGesture (processor.apvts, outputTrimId);
-    mixKnob.endOpenGesture (processor.apvts, chainMixId);
+    outputKnob.endOpenGesture (processor.apvts, outputTrimParamId);
+    mixKnob.endOpenGesture (processor.apvts, chainMixParamId);
 
     outputKnob.setLookAndFeel (nullptr);
     mixKnob.setLookAndFeel (nullptr);

@@ -1,5 +1,7 @@
 #include "editor/PowerButton.h"
 
+#include "engine/Parameters.h"
+
 namespace
 {
     const juce::Colour markColour { 0xfff4f1ea };
@@ -9,7 +11,7 @@ namespace
 
 PowerButton::PowerButton (juce::AudioProcessorValueTreeState& apvts)
 {
-    if (auto* parameter = apvts.getParameter ("bypass"))
+    if (auto* parameter = apvts.getParameter (bypassParamId))
         attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float value)
         {
             bypassed = value > 0.5f;

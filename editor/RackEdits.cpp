@@ -89,7 +89,7 @@ int RackEdits::roll (juce::int64 seed)
         if (slot < count)
         {
             const int type = 1 + random.nextInt (16);
-            editorparams::writeClampedAsGesture (apvts, typeParamId (slot), (float) type / 16.0f);
+            editorparams::writeClampedAsGesture (apvts, typeParamId (slot), normalisedType (type));
 
             std::array<float, 3> knobs;
             knobs[0] = 0.25f + 0.55f * random.nextFloat();
@@ -107,7 +107,7 @@ int RackEdits::roll (juce::int64 seed)
             // written is one the column's list shows and the module plays.
             const int draw = getModuleInfo (type).styleRandomisable ? random.nextInt (5) : 0;
             const int style = juce::jmin (draw, (int) getStylePresets (type).size() - 1);
-            editorparams::writeClampedAsGesture (apvts, styleParamId (slot), (float) style / 4.0f);
+            editorparams::writeClampedAsGesture (apvts, styleParamId (slot), normalisedStyle (style));
         }
         else
         {

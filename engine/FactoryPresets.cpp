@@ -175,11 +175,11 @@ std::vector<std::pair<juce::String, float>> presetToParameterValues (const Facto
     for (int k = 0; k < count; ++k)
     {
         const auto& entry = preset.slots[(size_t) k];
-        values.emplace_back (typeParamId (k), (float) entry.type * 0.0625f);
+        values.emplace_back (typeParamId (k), normalisedType (entry.type));
         values.emplace_back (amountParamId (k), entry.amount);
         values.emplace_back (p1ParamId (k), entry.p1);
         values.emplace_back (p2ParamId (k), entry.p2);
-        values.emplace_back (styleParamId (k), (float) entry.style * 0.25f);
+        values.emplace_back (styleParamId (k), normalisedStyle (entry.style));
     }
     return values;
 }

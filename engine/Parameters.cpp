@@ -20,6 +20,9 @@ juce::String p2ParamId (int slot)    { return slotId (slot, "_p2"); }
 juce::String styleParamId (int slot) { return slotId (slot, "_style"); }
 juce::String muteParamId (int slot)  { return slotId (slot, "_mute"); }
 
+float normalisedType (int type)   { return (float) type / 16.0f; }
+float normalisedStyle (int style) { return (float) style / 4.0f; }
+
 const juce::StringArray& moduleTypeNames()
 {
     static const juce::StringArray names { "Empty",  "Drive",  "Tremolo", "Digital", "Tape",   "Filter",
@@ -60,12 +63,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                                                                 slotName (i, " Mute"), false));
     }
 
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "output_trim", 1 }, "Output",
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { outputTrimParamId, 1 }, "Output",
                                                              juce::NormalisableRange<float> (-24.0f, 6.0f, 0.0f, 1.0f),
                                                              0.0f));
-    layout.add (makeUnitFloatParameter ("chain_mix", "Mix", 1.0f));
-    layout.add (makeUnitFloatParameter ("cut_lo", "Cut Low", 0.0f));
-    layout.add (makeUnitFloatParameter ("cut_hi", "Cut High", 1.0f));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+    layout.add (makeUnitFloatParameter (chainMixParamId, "Mix", 1.0f));
+    layout.add (makeUnitFloatParameter (cutLowParamId, "Cut Low", 0.0f));
+    layout.add (makeUnitFloatParameter (cutHighParamId, "Cut High", 1.0f));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bypassParamId, 1 }, "Bypass", false));
     return layout;
 }

@@ -12,6 +12,17 @@ juce::String p2ParamId (int slot);
 juce::String styleParamId (int slot);
 juce::String muteParamId (int slot);
 
+// The master section's parameter identifiers.
+constexpr const char* outputTrimParamId = "output_trim";
+constexpr const char* chainMixParamId = "chain_mix";
+constexpr const char* cutLowParamId = "cut_lo";
+constexpr const char* cutHighParamId = "cut_hi";
+constexpr const char* bypassParamId = "bypass";
+
+// A slot's type index and style index as their parameters' normalised values: type / 16 and style / 4.
+float normalisedType (int type);
+float normalisedStyle (int style);
+
 // Choice texts of the type parameter in ModuleType order, and of the style parameter.
 const juce::StringArray& moduleTypeNames();
 const juce::StringArray& styleNames();

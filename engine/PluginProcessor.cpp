@@ -54,11 +54,11 @@ void VelmoraFxAudioProcessor::cacheParameterPointers()
         p.style = apvts.getRawParameterValue (styleParamId (i));
         p.mute = apvts.getRawParameterValue (muteParamId (i));
     }
-    outputTrimValue = apvts.getRawParameterValue ("output_trim");
-    chainMixValue = apvts.getRawParameterValue ("chain_mix");
-    cutLowValue = apvts.getRawParameterValue ("cut_lo");
-    cutHighValue = apvts.getRawParameterValue ("cut_hi");
-    bypassValue = apvts.getRawParameterValue ("bypass");
+    outputTrimValue = apvts.getRawParameterValue (outputTrimParamId);
+    chainMixValue = apvts.getRawParameterValue (chainMixParamId);
+    cutLowValue = apvts.getRawParameterValue (cutLowParamId);
+    cutHighValue = apvts.getRawParameterValue (cutHighParamId);
+    bypassValue = apvts.getRawParameterValue (bypassParamId);
 }
 
 void VelmoraFxAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)

@@ -17,11 +17,11 @@ namespace testsupport
     inline void setSlot (VelmoraFxAudioProcessor& p, int slot, int type, float amount = 0.5f, float p1 = 0.5f,
                          float p2 = 0.5f, int style = 0)
     {
-        setNormalised (p, typeParamId (slot), (float) type / 16.0f);
+        setNormalised (p, typeParamId (slot), normalisedType (type));
         setNormalised (p, amountParamId (slot), amount);
         setNormalised (p, p1ParamId (slot), p1);
         setNormalised (p, p2ParamId (slot), p2);
-        setNormalised (p, styleParamId (slot), (float) style / 4.0f);
+        setNormalised (p, styleParamId (slot), normalisedStyle (style));
     }
 
     // Every parameter back at its layout default: an empty rack with an unfiltered, fully wet master.

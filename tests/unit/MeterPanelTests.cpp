@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EditorParameterProbes.h"
 #include "EditorTestSupport.h"
 #include "ProcessorFixture.h"
 #include "editor/MeterPanel.h"
@@ -147,6 +148,27 @@ TEST_F (MeterPanelTest, barsJumpUpAtOnceAndFallByAFixedStepPerTick)
 
     tickWith (0.5f, 0.0f, 1.0f);
     EXPECT_EQ (litCount (panel, inBar), 9u) << "a new peak shows at once";
+}
+
+TEST_F (MeterPanelTest, aTickRepaintsOnlyWhenABarLightsAnotherSegmentCount)
+{
+    auto& counter = RepaintCounter::attachTo (panel);
+
+    tickWith (0.0f, 0.0f, 1.0f);
+    tickWith (0.0f, 0.0f, 1.0f);
+    EXPECT_EQ (counter.repaints, 0) << "silence keeps every bar dark";
+
+    tickWith (decibels (-24.0f), 0.0f, 1.0f);
+    EXPECT_EQ (counter.repaints, 1) << "the input bar rises to 5 segments";
+
+    tickWith (0.0f, 0.0f, 1.0f);
+    EXPECT_EQ (counter.repaints, 1) << "it falls to 0.46, still 5 segments";
+
+    tickWith (0.0f, 0.0f, 1.0f);
+    EXPECT_EQ (counter.repaints, 2) << "0.42: 4 segments";
+
+    tickWith (0.0f, decibels (-24.0f), decibels (-6.0f));
+    EXPECT_EQ (counter.repaints, 3) << "the output and gain-reduction bars rise together";
 }
 
 TEST_F (MeterPanelTest, segmentsAndLabelsSitAtTheirPixels)

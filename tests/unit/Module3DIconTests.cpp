@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EditorParameterProbes.h"
 #include "EditorTestSupport.h"
 #include "editor/Module3DIcon.h"
 #include "engine/ModuleType.h"
@@ -166,6 +167,49 @@ TEST (Module3DIcon, timerAdvancesTheClockWithTheAmount)
     drive.phase = 0.0f;
     drive.timerCallback();
     EXPECT_FLOAT_EQ (drive.phase, 0.05f);
+}
+
+TEST (Module3DIcon, aTickRepaintsOnlyWhenThePictureChanges)
+{
+    Module3DIcon icon;
+    icon.setSize (76, 76);
+    icon.moduleType = ModuleType::reverb;
+    auto& counter = RepaintCounter::attachTo (icon);
+
+    icon.timerCallback();
+    EXPECT_EQ (counter.repaints, 1) << "the type the column wrote shows at the next tick";
+
+    // Each of the column's writes shows at the next tick; ticks that change nothing repaint nothing. At
+    // amount 0 the Reverb clock moves 0.0045 a tick, so the frame stays 0 meanwhile.
+    const std::function<void()> writes[] = { [&] { icon.levelA = 0.0f; },
+                                             [&] { icon.levelB = 0.9f; },
+                                             [&] { icon.colour = juce::Colour (0xff5bc873); } };
+    for (const auto& write : writes)
+    {
+        const int before = counter.repaints;
+        write();
+        icon.timerCallback();
+        EXPECT_EQ (counter.repaints, before + 1);
+
+        for (int tick = 0; tick < 10; ++tick)
+            icon.timerCallback();
+        EXPECT_EQ (counter.repaints, before + 1);
+    }
+
+    ASSERT_EQ (icon.frame, 0);
+
+    // At full amount the frame moves every few ticks: one repaint per new frame.
+    icon.levelA = 1.0f;
+    icon.timerCallback();
+    int expected = counter.repaints;
+    for (int tick = 0, frame = icon.frame; tick < 200; ++tick, frame = icon.frame)
+    {
+        icon.timerCallback();
+        expected += icon.frame != frame ? 1 : 0;
+    }
+
+    EXPECT_EQ (icon.frame, 11);    // 201 steps of 0.054 after 0.178
+    EXPECT_EQ (counter.repaints, expected);
 }
 
 TEST (Module3DIcon, clockRestartsAfterOneMillion)

@@ -150,6 +150,37 @@ TEST (PixelKit, bevelBoxesAtTheSmallestSizes)
     EXPECT_EQ (litBounds (tiny), juce::Rectangle<int> (0, 0, 1, 1));
 }
 
+// A repaint of part of the editor paints its boxes and texts with the clip of that part; whatever a clipped
+// paint leaves out must not show: inside the clip it draws what the whole paint draws, at the editor's scale.
+TEST (PixelKit, aPaintClippedToPartOfABoxDrawsThatPartAsTheWholePaintDoes)
+{
+    const auto draw = [] (juce::Graphics& g)
+    {
+        g.addTransform (juce::AffineTransform::scale (0.8f));
+        drawBevelBox (g, { 10, 10, 150, 300 }, juce::Colour (0xffe0a070), bevelOutlineColour);
+        drawPixelText (g, 20, 40, "KIVO 42%", 3, juce::Colour (0xff6b6152));
+    };
+
+    const auto whole = render (140, 260, draw);
+
+    // Device areas: inside the face, across the outline's rings, at the inner edge of the rings, over the
+    // text, outside the box.
+    for (const juce::Rectangle<int> clip : { juce::Rectangle<int> (40, 90, 61, 61), { 4, 100, 20, 20 },
+                                            { 10, 50, 4, 4 }, { 20, 28, 60, 12 }, { 14, 30, 3, 3 }, { 128, 0, 12, 12 } })
+    {
+        const auto part = render (140, 260, [&] (juce::Graphics& g)
+        {
+            g.reduceClipRegion (clip);
+            draw (g);
+        });
+
+        for (int y = 0; y < part.getHeight(); ++y)
+            for (int x = 0; x < part.getWidth(); ++x)
+                ASSERT_EQ (argbAt (part, x, y), clip.contains (x, y) ? argbAt (whole, x, y) : 0u)
+                    << "clip " << clip.toString() << " at " << x << ", " << y;
+    }
+}
+
 TEST (PixelKit, pressedAndHoverTints)
 {
     const juce::Colour face (0xffece6d6);
