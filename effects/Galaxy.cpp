@@ -1,6 +1,5 @@
 #include "effects/Galaxy.h"
 #include "effects/dsp/Filters.h"
-#include "effects/dsp/Delays.h"
 #include "effects/dsp/Generators.h"
 #include "effects/dsp/Approximations.h"
 
@@ -19,9 +18,7 @@ void Galaxy::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = spec.sampleRate;
     numChannels = (int) spec.numChannels;
 
-    ringSize = 262144;
-    ringMask = prepareRings (rings, ringSize);
-    writeIndex = 0;
+    rings.prepare (262144);
 
     sizeBuffer (wetBuffer, numChannels, (int) spec.maximumBlockSize);
     sizeBuffer (reverbBuffer, numChannels, (int) spec.maximumBlockSize);
@@ -47,7 +44,7 @@ void Galaxy::prepare (const juce::dsp::ProcessSpec& spec)
 
 void Galaxy::reset()
 {
-    clearRings (rings);
+    rings.clear();
     writeIndex = 0;
     for (int c = 0; c < 2; ++c)
         lowPassState[c] = highPassState[c] = lfoPhase[c] = 0.0f;
@@ -74,7 +71,8 @@ void Galaxy::findTapReads (const StyleRow& row, int start, int numSamples)
     fillNextValues (mix, mixValues.data() + start, numSamples);
     fillNextValues (feedback, feedbackValues, numSamples);
 
-    const float ringLength = (float) rings[0].size();
+    const float ringLength = (float) rings.size();
+    const int ringMask = rings.indexMask();
     for (int t = 0; t < 3; ++t)
         if (row.taps[t])
         {
@@ -85,15 +83,13 @@ void Galaxy::findTapReads (const StyleRow& row, int start, int numSamples)
                 reads.position[i] = pos + (pos < 0.0f ? ringLength : 0.0f); // pos is never -0: + 0 keeps it
             }
             for (int i = 0; i < numSamples; ++i)
-                while (reads.position[i] < 0.0f) // only for a delay longer than the ring
-                    reads.position[i] += ringLength;
+                reads.position[i] = rings.wrapped (reads.position[i]); // moves only a delay longer than the ring
             for (int i = 0; i < numSamples; ++i)
             {
-                const int whole = (int) reads.position[i]; // the floor: the position is not negative
-                const float frac = reads.position[i] - (float) whole;
-                reads.index[i] = whole & ringMask;
-                reads.earlier[i] = 1.0f - frac;
-                reads.later[i] = frac;
+                const StereoRing::Tap tap = rings.split (reads.position[i]);
+                reads.index[i] = tap.index;
+                reads.earlier[i] = tap.earlier;
+                reads.later[i] = tap.later;
             }
         }
 }
@@ -107,7 +103,7 @@ int Galaxy::independentLength (const StyleRow& row, int from, int numSamples) co
             if (row.taps[t])
             {
                 // Samples behind the write position of the earlier of the two samples read.
-                const int behind = ((writeIndex + i) - tapReads[t].index[i]) & ringMask;
+                const int behind = ((writeIndex + i) - tapReads[t].index[i]) & rings.indexMask();
                 if (behind != 0 && behind <= i - from + 1)
                     return i - from;
             }
@@ -125,14 +121,12 @@ void Galaxy::runChannels (float* const* io, const StyleRow& row, int start, int 
     for (int i = from; i < from + length; ++i)
         for (int c = 0; c < numChannels; ++c)
         {
-            const float* ring = rings[c].data();
             float sum = 0.0f;
             for (int t = 0; t < 3; ++t)
                 if (row.taps[t])
                 {
                     const TapReads& reads = tapReads[t];
-                    const int index = reads.index[i];
-                    sum += reads.earlier[i] * ring[index] + reads.later[i] * ring[(index + 1) & ringMask];
+                    sum += rings.read (c, reads.index[i], reads.earlier[i], reads.later[i]);
                 }
             const float acc = count > 0 ? sum / (float) count : sum;
 
@@ -150,9 +144,9 @@ void Galaxy::runChannels (float* const* io, const StyleRow& row, int start, int 
 
         // The writes, in the two runs either side of the ring's end.
         const float* x = io[c] + start;
-        const int first = (writeIndex + from) & ringMask;
-        const int beforeEnd = juce::jmin (length, ringSize - first);
-        float* const out = rings[c].data();
+        const int first = (writeIndex + from) & rings.indexMask();
+        const int beforeEnd = juce::jmin (length, rings.size() - first);
+        float* const out = rings.channel (c);
         for (int i = 0; i < beforeEnd; ++i)
             out[first + i] = saturated[c][from + i] + x[from + i];
         for (int i = beforeEnd; i < length; ++i)
@@ -171,7 +165,7 @@ void Galaxy::runEchoes (float* const* io, int channels, const StyleRow& row, int
         forChannelPairs (channels, [&] (auto count, int) { runChannels<decltype (count)::value> (io, row, start, from, length); });
         from += length;
     }
-    writeIndex = (writeIndex + numSamples) & ringMask;
+    writeIndex = (writeIndex + numSamples) & rings.indexMask();
 }
 
 // A reverb of the echoes, run on a copy so that the echoes themselves stay as they are.

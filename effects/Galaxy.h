@@ -2,6 +2,7 @@
 
 #include "effects/PreparedModule.h"
 #include "effects/dsp/Blocks.h"
+#include "effects/dsp/Delays.h"
 #include "effects/ReverbTank.h"
 
 // Multi-tap echo: up to three taps at a third, two thirds and the whole of the delay time, wandering
@@ -44,9 +45,7 @@ private:
     void runChannels (float* const* io, const StyleRow& row, int start, int from, int length);
     void addReverbWash (int channels, int numSamples);
 
-    std::vector<float> rings[2];
-    int ringSize = 262144;
-    int ringMask = 262143;
+    dsp::StereoRing rings;
     int writeIndex = 0;
     float lowPassState[2] {};
     float highPassState[2] {};

@@ -1,5 +1,6 @@
 #include "effects/HalfTime.h"
 #include "effects/dsp/Blocks.h"
+#include "effects/dsp/Delays.h"
 #include "effects/dsp/Filters.h"
 
 using namespace dsp;
@@ -84,7 +85,7 @@ HalfTime::Tap HalfTime::tapAt (double start, double samplesSinceStart, double sp
 
 double HalfTime::readHead (const float* ringChannel, Tap tap)
 {
-    return (double) ringChannel[tap.i0] * (1.0 - tap.frac) + (double) ringChannel[tap.i1] * tap.frac;
+    return weightedPair<double> (ringChannel[tap.i0], ringChannel[tap.i1], 1.0 - tap.frac, tap.frac);
 }
 
 void HalfTime::process (juce::AudioBuffer<float>& buffer)
