@@ -51,10 +51,9 @@ void Galaxy::reset()
     reverb.reset();
 }
 
-// The tap reads of a chunk's samples, the same for both channels, with the chunk's smoothed values and
-// the LFO: each tap reads its fraction of the delay, swung by the modulation, blending the two ring
-// samples around it.
-void Galaxy::findTapReads (const StyleRow& row, int start, int numSamples)
+// The chunk's smoothed values, the same for both channels: the delay in samples, the mix, the feedback,
+// and the modulation of the two slow sines that swing the taps.
+void Galaxy::smoothValues (int start, int numSamples)
 {
     const float slowIncrement = 3.7699115f / (float) sampleRate;
     const float fastIncrement = 39.584068f / (float) sampleRate;
@@ -70,7 +69,12 @@ void Galaxy::findTapReads (const StyleRow& row, int start, int numSamples)
         delaySamples[i] = delaySamples[i] * 0.001f * (float) sampleRate;
     fillNextValues (mix, mixValues.data() + start, numSamples);
     fillNextValues (feedback, feedbackValues, numSamples);
+}
 
+// Where each tap reads over the chunk: its fraction of the delay, swung by the modulation, blending
+// the two ring samples around it.
+void Galaxy::findTapReads (const StyleRow& row, int numSamples)
+{
     const float ringLength = (float) rings.size();
     const int ringMask = rings.indexMask();
     for (int t = 0; t < 3; ++t)
@@ -110,10 +114,10 @@ int Galaxy::independentLength (const StyleRow& row, int from, int numSamples) co
     return numSamples - from;
 }
 
-// The channels over a stretch of the chunk, side by side: the average of the taps is the echo;
-// band-limited, scaled by the feedback and saturated, it goes back into the ring with the input.
+// The echo of each channel over a stretch, side by side: the average of the taps; band-limited and
+// scaled by the feedback, it is what goes back into the ring.
 template <int numChannels>
-void Galaxy::runChannels (float* const* io, const StyleRow& row, int start, int from, int length)
+void Galaxy::readEchoes (const StyleRow& row, int start, int from, int length)
 {
     const int count = row.tapCount();
     float* wet[2] = { wetBuffer.getWritePointer (0, start), numChannels > 1 ? wetBuffer.getWritePointer (1, start) : nullptr };
@@ -132,7 +136,7 @@ void Galaxy::runChannels (float* const* io, const StyleRow& row, int start, int 
 
             low[c] += (acc - low[c]) * bLow;
             high[c] += (low[c] - high[c]) * bHigh;
-            saturated[c][i] = (low[c] - high[c]) * feedbackValues[i] * 1.35f;
+            fedBack[c][i] = (low[c] - high[c]) * feedbackValues[i] * 1.35f;
             wet[c][i] = acc;
         }
 
@@ -140,29 +144,37 @@ void Galaxy::runChannels (float* const* io, const StyleRow& row, int start, int 
     {
         lowPassState[c] = low[c];
         highPassState[c] = high[c];
-        tanhOf (saturated[c] + from, saturated[c] + from, length);
-
-        // The writes, in the two runs either side of the ring's end.
-        const float* x = io[c] + start;
-        const int first = (writeIndex + from) & rings.indexMask();
-        const int beforeEnd = juce::jmin (length, rings.size() - first);
-        float* const out = rings.channel (c);
-        for (int i = 0; i < beforeEnd; ++i)
-            out[first + i] = saturated[c][from + i] + x[from + i];
-        for (int i = beforeEnd; i < length; ++i)
-            out[i - beforeEnd] = saturated[c][from + i] + x[from + i];
     }
 }
 
-// A chunk of the echoes: the shared tap reads first, then each channel in stretches whose reads do not
-// depend on their own writes.
+// The fed-back echo of one channel over a stretch, saturated, goes into the ring with the input, in
+// the two runs either side of the ring's end.
+void Galaxy::feedBack (int c, const float* x, int from, int length)
+{
+    float* const echo = fedBack[c] + from;
+    tanhOf (echo, echo, length);
+
+    const int first = (writeIndex + from) & rings.indexMask();
+    const int beforeEnd = juce::jmin (length, rings.size() - first);
+    float* const out = rings.channel (c);
+    for (int i = 0; i < beforeEnd; ++i)
+        out[first + i] = echo[i] + x[from + i];
+    for (int i = beforeEnd; i < length; ++i)
+        out[i - beforeEnd] = echo[i] + x[from + i];
+}
+
+// A chunk of the echoes, each channel in stretches whose reads do not depend on their own writes.
 void Galaxy::runEchoes (float* const* io, int channels, const StyleRow& row, int start, int numSamples)
 {
-    findTapReads (row, start, numSamples);
     for (int from = 0; from < numSamples;)
     {
         const int length = independentLength (row, from, numSamples);
-        forChannelPairs (channels, [&] (auto count, int) { runChannels<decltype (count)::value> (io, row, start, from, length); });
+        forChannelPairs (channels, [&] (auto count, int)
+        {
+            readEchoes<decltype (count)::value> (row, start, from, length);
+            for (int c = 0; c < decltype (count)::value; ++c)
+                feedBack (c, io[c] + start, from, length);
+        });
         from += length;
     }
     writeIndex = (writeIndex + numSamples) & rings.indexMask();
@@ -175,6 +187,22 @@ void Galaxy::addReverbWash (int channels, int numSamples)
         reverbBuffer.copyFrom (c, 0, wetBuffer, c, 0, numSamples);
 
     reverb.process (reverbBuffer.getWritePointer (0), channels > 1 ? reverbBuffer.getWritePointer (1) : nullptr, numSamples);
+}
+
+// The echoes, with the reverb's share of their wash, added to the dry signal at the mix.
+void Galaxy::mixEchoesIn (float* const* io, int channels, float washAmount, int numSamples)
+{
+    for (int c = 0; c < channels; ++c)
+    {
+        float* x = io[c];
+        const float* wet = wetBuffer.getReadPointer (c);
+        const float* wash = reverbBuffer.getReadPointer (c);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float echoes = washAmount > 0.0f ? wet[i] + washAmount * wash[i] : wet[i];
+            x[i] += echoes * mixValues[(size_t) i];
+        }
+    }
 }
 
 void Galaxy::process (juce::AudioBuffer<float>& buffer)
@@ -193,22 +221,13 @@ void Galaxy::process (juce::AudioBuffer<float>& buffer)
 
     forEachChunk (numSamples, [&] (int start, int length)
     {
+        smoothValues (start, length);
+        findTapReads (row, length);
         runEchoes (io, channels, row, start, length);
     });
 
-    const float r = row.reverbAmount;
-    if (r > 0.0f && channels > 0)
+    if (row.reverbAmount > 0.0f && channels > 0)
         addReverbWash (channels, numSamples);
 
-    for (int c = 0; c < channels; ++c)
-    {
-        float* x = io[c];
-        const float* wet = wetBuffer.getReadPointer (c);
-        const float* wash = reverbBuffer.getReadPointer (c);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float echoes = r > 0.0f ? wet[i] + r * wash[i] : wet[i];
-            x[i] += echoes * mixValues[(size_t) i];
-        }
-    }
+    mixEchoesIn (io, channels, row.reverbAmount, numSamples);
 }
