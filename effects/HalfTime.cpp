@@ -83,11 +83,6 @@ HalfTime::Tap HalfTime::tapAt (double start, double samplesSinceStart, double sp
     return { i0, i0 + 1 < ringLength ? i0 + 1 : 0, frac };
 }
 
-double HalfTime::readHead (const float* ringChannel, Tap tap)
-{
-    return weightedPair<double> (ringChannel[tap.i0], ringChannel[tap.i1], 1.0 - tap.frac, tap.frac);
-}
-
 // At a segment boundary the head restarts at the write position, and the head it replaces fades out.
 void HalfTime::restartHead (std::int64_t segment, int fadeLength)
 {
@@ -112,23 +107,11 @@ HalfTime::Heads HalfTime::headsNow (double speed, int fadeLength) const
 // The slowed signal of one channel: the head's read, crossfaded from the old head's during a fade.
 float HalfTime::readHeads (const float* ringChannel, const Heads& heads)
 {
-    float w = (float) readHead (ringChannel, heads.head);
-    if (heads.fading)
-    {
-        const float previous = (float) readHead (ringChannel, heads.oldHead);
-        w = previous * (1.0f - heads.newWeight) + heads.newWeight * w;
-    }
-    return w;
-}
+    const auto read = [ringChannel] (Tap tap)
+        { return (float) weightedPair<double> (ringChannel[tap.i0], ringChannel[tap.i1], 1.0 - tap.frac, tap.frac); };
 
-// One sample on: both heads, the fade and the writer.
-void HalfTime::advance()
-{
-    headSamples += 1.0;
-    oldHeadSamples += 1.0;
-    if (fadeRemaining > 0)
-        --fadeRemaining;
-    writeIndex = writeIndex + 1 < ringLength ? writeIndex + 1 : 0;
+    const float w = read (heads.head);
+    return heads.fading ? read (heads.oldHead) * (1.0f - heads.newWeight) + heads.newWeight * w : w;
 }
 
 // Per sample: record the input, restart the head at a segment boundary, read the heads, then the
@@ -174,8 +157,12 @@ void HalfTime::process (juce::AudioBuffer<float>& buffer)
             io[c][i] = blend (io[c][i], poleLowPass (state[c], slowed, pole), wet);
         }
 
-        advance();
+        headSamples += 1.0;
+        oldHeadSamples += 1.0;
+        if (fadeRemaining > 0)
+            --fadeRemaining;
         q += beatsPerSample;
+        writeIndex = writeIndex + 1 < ringLength ? writeIndex + 1 : 0;
     }
 
     lowPassState[0] = state[0];

@@ -63,11 +63,9 @@ private:
     };
 
     Tap tapAt (double start, double samplesSinceStart, double speed) const;
-    static double readHead (const float* ringChannel, Tap tap);
     void restartHead (std::int64_t segment, int fadeLength);
     Heads headsNow (double speed, int fadeLength) const;
     static float readHeads (const float* ringChannel, const Heads& heads);
-    void advance();
 
     // Ring positions from here on may still hold audio from before the last reset. Reset leaves the
     // ring as it is and process clears each position just before it can be read, which sounds the
