@@ -1,6 +1,5 @@
 #include "effects/Chorus.h"
 #include "effects/dsp/Filters.h"
-#include "effects/dsp/Delays.h"
 #include "effects/dsp/Generators.h"
 #include "effects/dsp/Approximations.h"
 
@@ -17,8 +16,7 @@ void Chorus::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     numChannels = (int) spec.numChannels;
-    ringSize = 8192;
-    ringMask = prepareRings (rings, ringSize);
+    rings.prepare (8192);
     writeIndex = 0;
     ensureSize (mixValues, (int) spec.maximumBlockSize);
     mix.reset (sampleRate, 0.02);
@@ -27,7 +25,7 @@ void Chorus::prepare (const juce::dsp::ProcessSpec& spec)
 
 void Chorus::reset()
 {
-    clearRings (rings);
+    rings.clear();
     writeIndex = 0;
     lfoPhase[0] = 0.0f;
     lfoPhase[1] = 1.7f;
@@ -67,12 +65,11 @@ void Chorus::sweepDelays (const Sweep& sweep, int n, int numSamples)
 }
 
 // Writes each channel's sample before reading, so the ring already holds the current sample; the read
-// interpolates linearly d samples back (pos never negative there, so its floor is its whole part).
+// interpolates linearly d samples back.
 template <int numVoiced>
 void Chorus::runChannels (const StereoPointers& channels, int offset, int numSamples, float b)
 {
-    const float size = (float) ringSize;
-    const int mask = ringMask;
+    const int mask = rings.indexMask();
     int w = writeIndex;
     float state[2] = { lowPassState[0], lowPassState[1] };
 
@@ -82,17 +79,9 @@ void Chorus::runChannels (const StereoPointers& channels, int offset, int numSam
         for (int c = 0; c < numVoiced; ++c)
         {
             float* io = channels[c] + offset;
-            float* ring = rings[c].data();
             const float x = io[i];
-            ring[w] = x;
-
-            float pos = (float) w - delays[c][i];
-            while (pos < 0.0f)
-                pos += size;
-            const int whole = (int) pos;
-            const int i0 = whole & mask;
-            const float frac = pos - (float) whole;
-            const float delayed = (1.0f - frac) * ring[i0] + frac * ring[(i0 + 1) & mask];
+            rings.channel (c)[w] = x;
+            const float delayed = rings.read (c, rings.tapAt ((float) w - delays[c][i]));
 
             state[c] += (delayed - state[c]) * b;
             io[i] = blend (x, state[c], m);

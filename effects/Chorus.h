@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/dsp/Blocks.h"
+#include "effects/dsp/Delays.h"
 #include "effects/PreparedModule.h"
 
 // Modulated-delay chorus: each channel is delayed by a few milliseconds swept by a blend of two
@@ -43,9 +44,7 @@ private:
     template <int numVoiced>
     void runChannels (const dsp::StereoPointers& channels, int offset, int numSamples, float b);
 
-    std::vector<float> rings[2];
-    int ringSize = 8192;
-    int ringMask = 8191;
+    dsp::StereoRing rings;
     int writeIndex = 0;
     float lfoPhase[2] { 0.0f, 1.7f };
     float lowPassState[2] {};

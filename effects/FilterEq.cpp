@@ -39,7 +39,7 @@ FilterEq::Coefficients FilterEq::coefficientsFor (float corner) const
 }
 
 // The drive: a blend of the input and its soft clip.
-void FilterEq::driveChunk (const float* input, float* x, int numSamples) const
+void FilterEq::driveStage (const float* input, float* x, int numSamples) const
 {
     if (drive == 0.0f) // the clip's share is zero: the blend is the input itself
     {
@@ -101,7 +101,7 @@ void FilterEq::sweepCoefficients (int c, int numSamples)
 
 // The state-variable update of both channels side by side; the band state is soft-clipped within +-1.25.
 template <typename Math, int mode, int n>
-void FilterEq::filterChunk (float* const* outputs, bool perChannel, int numSamples)
+void FilterEq::filterStage (const StereoPointers& outputs, bool perChannel, int numSamples)
 {
     float z1[2] = { s1[0], s1[1] }, z2[2] = { s2[0], s2[1] };
     const float k = damping;
@@ -131,54 +131,64 @@ void FilterEq::filterChunk (float* const* outputs, bool perChannel, int numSampl
     }
 }
 
-template <typename Math, int n>
-void FilterEq::filterChannels (float* const* outputs, int mode, int numSamples)
+// The filter's output tap as a constant, so that each tap's update loop is compiled on its own; the
+// sweep taps the low-pass.
+template <typename Body>
+void FilterEq::withOutputTap (int mode, Body&& body)
 {
     switch (mode)
     {
-        case bandPass: filterChunk<Math, bandPass, n> (outputs, false, numSamples); break;
-        case highPass: filterChunk<Math, highPass, n> (outputs, false, numSamples); break;
-        case notch:    filterChunk<Math, notch, n> (outputs, false, numSamples); break;
-        case sweep:    filterChunk<Math, lowPass, n> (outputs, true, numSamples); break;
-        default:       filterChunk<Math, lowPass, n> (outputs, false, numSamples); break;
+        case bandPass: body (std::integral_constant<int, bandPass> {}); break;
+        case highPass: body (std::integral_constant<int, highPass> {}); break;
+        case notch:    body (std::integral_constant<int, notch> {}); break;
+        default:       body (std::integral_constant<int, lowPass> {}); break;
     }
 }
 
-template <typename Math>
-void FilterEq::run (float* const* channels, int n, int mode, int numSamples)
+void FilterEq::updateDamping()
 {
-    forEachChunk (numSamples, [&] (int start, int length)
-    {
-        float* const outputs[2] = { n > 0 ? channels[0] + start : nullptr, n > 1 ? channels[1] + start : nullptr };
-        const bool settled = ! cutoffHz.isSmoothing();
-        fillNextValues (cutoffHz, corners, length);
-        for (int c = 0; c < n; ++c)
-            driveChunk (outputs[c], driven[c], length);
-        if (mode == sweep)
-            for (int c = 0; c < n; ++c)
-                sweepCoefficients<Math> (c, length);
-        else
-            steadyCoefficients (settled, length);
-
-        forChannelPairs (n, [&] (auto count, int) { filterChannels<Math, decltype (count)::value> (outputs, mode, length); });
-    });
-}
-
-void FilterEq::process (juce::AudioBuffer<float>& buffer)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    const int numSamples = buffer.getNumSamples();
-    const int n = stereoChannels (buffer, numChannels);
     if (resonance != dampingResonance)
     {
         damping = 1.0f / (0.7f * std::pow (34.0f, resonance)); // Q from 0.7 to 23.8
         dampingResonance = resonance;
     }
+}
 
+// Per chunk: drive, the corner's coefficients (the knob's, or the envelope's sweep), the filter.
+void FilterEq::process (juce::AudioBuffer<float>& buffer)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int n = stereoChannels (buffer, numChannels);
+    const auto channels = stereoWritePointers (buffer, n);
     const int mode = juce::jlimit (0, 4, style);
+    updateDamping();
+
     withMathForm<LowLatencyMath> ([&] (auto math)
-        { run<decltype (math)> (buffer.getArrayOfWritePointers(), n, mode, numSamples); });
+    {
+        using Math = decltype (math);
+        forEachChunk (buffer.getNumSamples(), [&] (int start, int length)
+        {
+            const auto io = channels.from (start);
+            const bool settled = ! cutoffHz.isSmoothing();
+            fillNextValues (cutoffHz, corners, length);
+
+            for (int c = 0; c < n; ++c)
+                driveStage (io[c], driven[c], length);
+
+            if (mode == sweep)
+                for (int c = 0; c < n; ++c)
+                    sweepCoefficients<Math> (c, length);
+            else
+                steadyCoefficients (settled, length);
+
+            withOutputTap (mode, [&] (auto tap)
+            {
+                forChannelPairs (n, [&] (auto count, int)
+                    { filterStage<Math, decltype (tap)::value, decltype (count)::value> (io, mode == sweep, length); });
+            });
+        });
+    });
 
     for (int c = 0; c < n; ++c)
     {

@@ -32,16 +32,15 @@ private:
     Coefficients coefficientsOfTangent (float g) const;
     template <typename Math>
     Coefficients coefficientsFor (float corner) const;
-    template <typename Math>
-    void run (float* const* channels, int numChannelsToProcess, int mode, int numSamples);
-    void driveChunk (const float* input, float* x, int numSamples) const;
+    void updateDamping();
+    void driveStage (const float* input, float* x, int numSamples) const;
     template <typename Math>
     void sweepCoefficients (int channel, int numSamples);
     void steadyCoefficients (bool settled, int numSamples);
-    template <typename Math, int n>
-    void filterChannels (float* const* outputs, int mode, int numSamples);
+    template <typename Body>
+    static void withOutputTap (int mode, Body&& body);
     template <typename Math, int mode, int n>
-    void filterChunk (float* const* outputs, bool perChannel, int numSamples);
+    void filterStage (const dsp::StereoPointers& outputs, bool perChannel, int numSamples);
 
     float s1[2] {};       // band integrator
     float s2[2] {};       // low integrator

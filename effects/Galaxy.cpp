@@ -1,6 +1,5 @@
 #include "effects/Galaxy.h"
 #include "effects/dsp/Filters.h"
-#include "effects/dsp/Delays.h"
 #include "effects/dsp/Generators.h"
 #include "effects/dsp/Approximations.h"
 
@@ -19,9 +18,7 @@ void Galaxy::prepare (const juce::dsp::ProcessSpec& spec)
     sampleRate = spec.sampleRate;
     numChannels = (int) spec.numChannels;
 
-    ringSize = 262144;
-    ringMask = prepareRings (rings, ringSize);
-    writeIndex = 0;
+    rings.prepare (262144);
 
     sizeBuffer (wetBuffer, numChannels, (int) spec.maximumBlockSize);
     sizeBuffer (reverbBuffer, numChannels, (int) spec.maximumBlockSize);
@@ -47,17 +44,16 @@ void Galaxy::prepare (const juce::dsp::ProcessSpec& spec)
 
 void Galaxy::reset()
 {
-    clearRings (rings);
+    rings.clear();
     writeIndex = 0;
     for (int c = 0; c < 2; ++c)
         lowPassState[c] = highPassState[c] = lfoPhase[c] = 0.0f;
     reverb.reset();
 }
 
-// The tap reads of a chunk's samples, the same for both channels, with the chunk's smoothed values and
-// the LFO: each tap reads its fraction of the delay, swung by the modulation, blending the two ring
-// samples around it.
-void Galaxy::findTapReads (const StyleRow& row, int start, int numSamples)
+// The chunk's smoothed values, the same for both channels: the delay in samples, the mix, the feedback,
+// and the modulation of the two slow sines that swing the taps.
+void Galaxy::smoothValues (int start, int numSamples)
 {
     const float slowIncrement = 3.7699115f / (float) sampleRate;
     const float fastIncrement = 39.584068f / (float) sampleRate;
@@ -73,8 +69,14 @@ void Galaxy::findTapReads (const StyleRow& row, int start, int numSamples)
         delaySamples[i] = delaySamples[i] * 0.001f * (float) sampleRate;
     fillNextValues (mix, mixValues.data() + start, numSamples);
     fillNextValues (feedback, feedbackValues, numSamples);
+}
 
-    const float ringLength = (float) rings[0].size();
+// Where each tap reads over the chunk: its fraction of the delay, swung by the modulation, blending
+// the two ring samples around it.
+void Galaxy::findTapReads (const StyleRow& row, int numSamples)
+{
+    const float ringLength = (float) rings.size();
+    const int ringMask = rings.indexMask();
     for (int t = 0; t < 3; ++t)
         if (row.taps[t])
         {
@@ -85,15 +87,13 @@ void Galaxy::findTapReads (const StyleRow& row, int start, int numSamples)
                 reads.position[i] = pos + (pos < 0.0f ? ringLength : 0.0f); // pos is never -0: + 0 keeps it
             }
             for (int i = 0; i < numSamples; ++i)
-                while (reads.position[i] < 0.0f) // only for a delay longer than the ring
-                    reads.position[i] += ringLength;
+                reads.position[i] = rings.wrapped (reads.position[i]); // moves only a delay longer than the ring
             for (int i = 0; i < numSamples; ++i)
             {
-                const int whole = (int) reads.position[i]; // the floor: the position is not negative
-                const float frac = reads.position[i] - (float) whole;
-                reads.index[i] = whole & ringMask;
-                reads.earlier[i] = 1.0f - frac;
-                reads.later[i] = frac;
+                const StereoRing::Tap tap = rings.split (reads.position[i]);
+                reads.index[i] = tap.index;
+                reads.earlier[i] = tap.earlier;
+                reads.later[i] = tap.later;
             }
         }
 }
@@ -107,17 +107,17 @@ int Galaxy::independentLength (const StyleRow& row, int from, int numSamples) co
             if (row.taps[t])
             {
                 // Samples behind the write position of the earlier of the two samples read.
-                const int behind = ((writeIndex + i) - tapReads[t].index[i]) & ringMask;
+                const int behind = ((writeIndex + i) - tapReads[t].index[i]) & rings.indexMask();
                 if (behind != 0 && behind <= i - from + 1)
                     return i - from;
             }
     return numSamples - from;
 }
 
-// The channels over a stretch of the chunk, side by side: the average of the taps is the echo;
-// band-limited, scaled by the feedback and saturated, it goes back into the ring with the input.
+// The echo of each channel over a stretch, side by side: the average of the taps; band-limited and
+// scaled by the feedback, it is what goes back into the ring.
 template <int numChannels>
-void Galaxy::runChannels (float* const* io, const StyleRow& row, int start, int from, int length)
+void Galaxy::readEchoes (const StyleRow& row, int start, int from, int length)
 {
     const int count = row.tapCount();
     float* wet[2] = { wetBuffer.getWritePointer (0, start), numChannels > 1 ? wetBuffer.getWritePointer (1, start) : nullptr };
@@ -125,20 +125,18 @@ void Galaxy::runChannels (float* const* io, const StyleRow& row, int start, int 
     for (int i = from; i < from + length; ++i)
         for (int c = 0; c < numChannels; ++c)
         {
-            const float* ring = rings[c].data();
             float sum = 0.0f;
             for (int t = 0; t < 3; ++t)
                 if (row.taps[t])
                 {
                     const TapReads& reads = tapReads[t];
-                    const int index = reads.index[i];
-                    sum += reads.earlier[i] * ring[index] + reads.later[i] * ring[(index + 1) & ringMask];
+                    sum += rings.read (c, reads.index[i], reads.earlier[i], reads.later[i]);
                 }
             const float acc = count > 0 ? sum / (float) count : sum;
 
             low[c] += (acc - low[c]) * bLow;
             high[c] += (low[c] - high[c]) * bHigh;
-            saturated[c][i] = (low[c] - high[c]) * feedbackValues[i] * 1.35f;
+            fedBack[c][i] = (low[c] - high[c]) * feedbackValues[i] * 1.35f;
             wet[c][i] = acc;
         }
 
@@ -146,32 +144,40 @@ void Galaxy::runChannels (float* const* io, const StyleRow& row, int start, int 
     {
         lowPassState[c] = low[c];
         highPassState[c] = high[c];
-        tanhOf (saturated[c] + from, saturated[c] + from, length);
-
-        // The writes, in the two runs either side of the ring's end.
-        const float* x = io[c] + start;
-        const int first = (writeIndex + from) & ringMask;
-        const int beforeEnd = juce::jmin (length, ringSize - first);
-        float* const out = rings[c].data();
-        for (int i = 0; i < beforeEnd; ++i)
-            out[first + i] = saturated[c][from + i] + x[from + i];
-        for (int i = beforeEnd; i < length; ++i)
-            out[i - beforeEnd] = saturated[c][from + i] + x[from + i];
     }
 }
 
-// A chunk of the echoes: the shared tap reads first, then each channel in stretches whose reads do not
-// depend on their own writes.
+// The fed-back echo of one channel over a stretch, saturated, goes into the ring with the input, in
+// the two runs either side of the ring's end.
+void Galaxy::feedBack (int c, const float* x, int from, int length)
+{
+    float* const echo = fedBack[c] + from;
+    tanhOf (echo, echo, length);
+
+    const int first = (writeIndex + from) & rings.indexMask();
+    const int beforeEnd = juce::jmin (length, rings.size() - first);
+    float* const out = rings.channel (c);
+    for (int i = 0; i < beforeEnd; ++i)
+        out[first + i] = echo[i] + x[from + i];
+    for (int i = beforeEnd; i < length; ++i)
+        out[i - beforeEnd] = echo[i] + x[from + i];
+}
+
+// A chunk of the echoes, each channel in stretches whose reads do not depend on their own writes.
 void Galaxy::runEchoes (float* const* io, int channels, const StyleRow& row, int start, int numSamples)
 {
-    findTapReads (row, start, numSamples);
     for (int from = 0; from < numSamples;)
     {
         const int length = independentLength (row, from, numSamples);
-        forChannelPairs (channels, [&] (auto count, int) { runChannels<decltype (count)::value> (io, row, start, from, length); });
+        forChannelPairs (channels, [&] (auto count, int)
+        {
+            readEchoes<decltype (count)::value> (row, start, from, length);
+            for (int c = 0; c < decltype (count)::value; ++c)
+                feedBack (c, io[c] + start, from, length);
+        });
         from += length;
     }
-    writeIndex = (writeIndex + numSamples) & ringMask;
+    writeIndex = (writeIndex + numSamples) & rings.indexMask();
 }
 
 // A reverb of the echoes, run on a copy so that the echoes themselves stay as they are.
@@ -181,6 +187,22 @@ void Galaxy::addReverbWash (int channels, int numSamples)
         reverbBuffer.copyFrom (c, 0, wetBuffer, c, 0, numSamples);
 
     reverb.process (reverbBuffer.getWritePointer (0), channels > 1 ? reverbBuffer.getWritePointer (1) : nullptr, numSamples);
+}
+
+// The echoes, with the reverb's share of their wash, added to the dry signal at the mix.
+void Galaxy::mixEchoesIn (float* const* io, int channels, float washAmount, int numSamples)
+{
+    for (int c = 0; c < channels; ++c)
+    {
+        float* x = io[c];
+        const float* wet = wetBuffer.getReadPointer (c);
+        const float* wash = reverbBuffer.getReadPointer (c);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float echoes = washAmount > 0.0f ? wet[i] + washAmount * wash[i] : wet[i];
+            x[i] += echoes * mixValues[(size_t) i];
+        }
+    }
 }
 
 void Galaxy::process (juce::AudioBuffer<float>& buffer)
@@ -199,22 +221,13 @@ void Galaxy::process (juce::AudioBuffer<float>& buffer)
 
     forEachChunk (numSamples, [&] (int start, int length)
     {
+        smoothValues (start, length);
+        findTapReads (row, length);
         runEchoes (io, channels, row, start, length);
     });
 
-    const float r = row.reverbAmount;
-    if (r > 0.0f && channels > 0)
+    if (row.reverbAmount > 0.0f && channels > 0)
         addReverbWash (channels, numSamples);
 
-    for (int c = 0; c < channels; ++c)
-    {
-        float* x = io[c];
-        const float* wet = wetBuffer.getReadPointer (c);
-        const float* wash = reverbBuffer.getReadPointer (c);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float echoes = r > 0.0f ? wet[i] + r * wash[i] : wet[i];
-            x[i] += echoes * mixValues[(size_t) i];
-        }
-    }
+    mixEchoesIn (io, channels, row.reverbAmount, numSamples);
 }

@@ -2,6 +2,7 @@
 
 #include "effects/PreparedModule.h"
 #include "effects/dsp/Blocks.h"
+#include "effects/dsp/Delays.h"
 #include "effects/ReverbTank.h"
 
 // Multi-tap echo: up to three taps at a third, two thirds and the whole of the delay time, wandering
@@ -37,16 +38,17 @@ private:
         float earlier[dsp::chunkSize], later[dsp::chunkSize];
     };
 
+    void smoothValues (int start, int numSamples);
+    void findTapReads (const StyleRow& row, int numSamples);
     void runEchoes (float* const* io, int channels, const StyleRow& row, int start, int numSamples);
-    void findTapReads (const StyleRow& row, int start, int numSamples);
     int independentLength (const StyleRow& row, int from, int numSamples) const;
     template <int numChannels>
-    void runChannels (float* const* io, const StyleRow& row, int start, int from, int length);
+    void readEchoes (const StyleRow& row, int start, int from, int length);
+    void feedBack (int channel, const float* x, int from, int length);
     void addReverbWash (int channels, int numSamples);
+    void mixEchoesIn (float* const* io, int channels, float washAmount, int numSamples);
 
-    std::vector<float> rings[2];
-    int ringSize = 262144;
-    int ringMask = 262143;
+    dsp::StereoRing rings;
     int writeIndex = 0;
     float lowPassState[2] {};
     float highPassState[2] {};
@@ -65,5 +67,5 @@ private:
     std::vector<float> mixValues;
     TapReads tapReads[3];
     float modulation[dsp::chunkSize], delaySamples[dsp::chunkSize], feedbackValues[dsp::chunkSize];
-    float saturated[2][dsp::chunkSize];
+    float fedBack[2][dsp::chunkSize]; // the echo going back into the ring
 };

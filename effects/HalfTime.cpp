@@ -1,5 +1,6 @@
 #include "effects/HalfTime.h"
 #include "effects/dsp/Blocks.h"
+#include "effects/dsp/Delays.h"
 #include "effects/dsp/Filters.h"
 
 using namespace dsp;
@@ -82,11 +83,39 @@ HalfTime::Tap HalfTime::tapAt (double start, double samplesSinceStart, double sp
     return { i0, i0 + 1 < ringLength ? i0 + 1 : 0, frac };
 }
 
-double HalfTime::readHead (const float* ringChannel, Tap tap)
+// At a segment boundary the head restarts at the write position, and the head it replaces fades out.
+void HalfTime::restartHead (std::int64_t segment, int fadeLength)
 {
-    return (double) ringChannel[tap.i0] * (1.0 - tap.frac) + (double) ringChannel[tap.i1] * tap.frac;
+    segmentIndex = segment;
+    oldHeadStart = headStart;
+    oldHeadSamples = headSamples;
+    headSamples = 0.0;
+    fadeRemaining = fadeLength;
+    headStart = (double) writeIndex;
 }
 
+// Where the heads read now, the same for both channels, and the weight of the new head in the fade.
+HalfTime::Heads HalfTime::headsNow (double speed, int fadeLength) const
+{
+    const Tap head = tapAt (headStart, headSamples, speed);
+    const bool fading = fadeRemaining > 0;
+    const Tap oldHead = fading ? tapAt (oldHeadStart, oldHeadSamples, speed) : head;
+    const float e = fading ? 1.0f - (float) fadeRemaining / (float) fadeLength : 1.0f;
+    return { head, oldHead, fading, e };
+}
+
+// The slowed signal of one channel: the head's read, crossfaded from the old head's during a fade.
+float HalfTime::readHeads (const float* ringChannel, const Heads& heads)
+{
+    const auto read = [ringChannel] (Tap tap)
+        { return (float) weightedPair<double> (ringChannel[tap.i0], ringChannel[tap.i1], 1.0 - tap.frac, tap.frac); };
+
+    const float w = read (heads.head);
+    return heads.fading ? read (heads.oldHead) * (1.0f - heads.newWeight) + heads.newWeight * w : w;
+}
+
+// Per sample: record the input, restart the head at a segment boundary, read the heads, then the
+// tone low-pass and the blend with the dry input.
 void HalfTime::process (juce::AudioBuffer<float>& buffer)
 {
     const int numSamples = buffer.getNumSamples();
@@ -119,32 +148,13 @@ void HalfTime::process (juce::AudioBuffer<float>& buffer)
 
         const std::int64_t s = segmentOf (q, timing.segmentBeats);
         if (s != segmentIndex)
-        {
-            segmentIndex = s;
-            oldHeadStart = headStart;
-            oldHeadSamples = headSamples;
-            headSamples = 0.0;
-            fadeRemaining = fadeLength;
-            headStart = (double) writeIndex;
-        }
+            restartHead (s, fadeLength);
 
-        // Both channels read at the same positions.
-        const Tap head = tapAt (headStart, headSamples, timing.speed);
-        const bool fading = fadeRemaining > 0;
-        const Tap oldHead = fading ? tapAt (oldHeadStart, oldHeadSamples, timing.speed) : head;
-        const float e = fading ? 1.0f - (float) fadeRemaining / (float) fadeLength : 1.0f;
-
+        const Heads heads = headsNow (timing.speed, fadeLength);
         for (int c = 0; c < numProcessed; ++c)
         {
-            float w = (float) readHead (rings[c], head);
-            if (fading)
-            {
-                const float previous = (float) readHead (rings[c], oldHead);
-                w = previous * (1.0f - e) + e * w;
-            }
-
-            const float x = io[c][i];
-            io[c][i] = blend (x, poleLowPass (state[c], w, pole), wet);
+            const float slowed = readHeads (rings[c], heads);
+            io[c][i] = blend (io[c][i], poleLowPass (state[c], slowed, pole), wet);
         }
 
         headSamples += 1.0;

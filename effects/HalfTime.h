@@ -54,8 +54,18 @@ private:
         double frac;
     };
 
+    // Both heads' reads for one sample, and the new head's weight while the old one fades out.
+    struct Heads
+    {
+        Tap head, oldHead;
+        bool fading;
+        float newWeight;
+    };
+
     Tap tapAt (double start, double samplesSinceStart, double speed) const;
-    static double readHead (const float* ringChannel, Tap tap);
+    void restartHead (std::int64_t segment, int fadeLength);
+    Heads headsNow (double speed, int fadeLength) const;
+    static float readHeads (const float* ringChannel, const Heads& heads);
 
     // Ring positions from here on may still hold audio from before the last reset. Reset leaves the
     // ring as it is and process clears each position just before it can be read, which sounds the

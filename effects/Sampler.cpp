@@ -97,6 +97,8 @@ float Sampler::expandedLevel (int index, float mu, float step)
     return levels[(size_t) index];
 }
 
+// One channel over a chunk: the tanh drive, the compander, the quantiser and the expander, the
+// darkening low-pass and the blend with the dry input.
 template <typename Math>
 void Sampler::processChannel (const BlockSettings& settings, int c, float* x, int length)
 {
@@ -130,28 +132,20 @@ void Sampler::processChannel (const BlockSettings& settings, int c, float* x, in
     lowPassState[c] = state;
 }
 
-template <typename Math>
-void Sampler::processBlock (const BlockSettings& settings, const StereoPointers& channels, int n, int numSamples)
+// The amount's smoothed values over a chunk, and the drive into the saturator that follows it.
+void Sampler::smoothAmounts (int numSamples)
 {
-    forEachChunk (numSamples, [&] (int start, int length)
+    for (int i = 0; i < numSamples; ++i)
     {
-        for (int i = 0; i < length; ++i)
-        {
-            const float a = amount.getNextValue();
-            amounts[(size_t) i] = a;
-            drives[(size_t) i] = 5.0f * a + 1.0f;
-        }
-        for (int c = 0; c < n; ++c)
-            processChannel<Math> (settings, c, channels[c] + start, length);
-    });
+        const float a = amount.getNextValue();
+        amounts[(size_t) i] = a;
+        drives[(size_t) i] = 5.0f * a + 1.0f;
+    }
 }
 
-void Sampler::process (juce::AudioBuffer<float>& buffer)
+// The voicing's companding and filter settings at the block's grit and tone.
+Sampler::BlockSettings Sampler::settingsOfBlock (int numSamples)
 {
-    const int numSamples = buffer.getNumSamples();
-    // The low-pass keeps two channel states: any further channel passes unchanged.
-    const int n = stereoChannels (buffer, numChannels);
-
     const Voicing& v = voicingOf (style);
     const float g = blockValue (grit, numSamples);
     const float t = blockValue (tone, numSamples);
@@ -161,8 +155,26 @@ void Sampler::process (juce::AudioBuffer<float>& buffer)
     settings.step = 2.0f / std::pow (2.0f, juce::jmax (v.bits - 5.0f * g, 4.0f));
     settings.scale = 1.0f / (settings.norm * settings.step);
     settings.pole = onePoleCoefficient (2500.0f + (v.ceilingHz - 2500.0f) * t, sampleRate);
+    return settings;
+}
+
+void Sampler::process (juce::AudioBuffer<float>& buffer)
+{
+    const int numSamples = buffer.getNumSamples();
+    // The low-pass keeps two channel states: any further channel passes unchanged.
+    const int n = stereoChannels (buffer, numChannels);
+    const auto channels = stereoWritePointers (buffer, n);
+
+    const BlockSettings settings = settingsOfBlock (numSamples);
     useLevelsOf (settings.mu, settings.step);
 
-    const auto channels = stereoWritePointers (buffer, n);
-    withMathForm ([&] (auto math) { processBlock<decltype (math)> (settings, channels, n, numSamples); });
+    withMathForm ([&] (auto math)
+    {
+        forEachChunk (numSamples, [&] (int start, int length)
+        {
+            smoothAmounts (length);
+            for (int c = 0; c < n; ++c)
+                processChannel<decltype (math)> (settings, c, channels[c] + start, length);
+        });
+    });
 }

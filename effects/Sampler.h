@@ -5,7 +5,8 @@
 
 // An old sampling drum machine: tanh drive, mu-law companding around a reduced-depth quantiser, a
 // darkening one-pole low-pass and a dry/wet blend. Four voicings set the companding strength, the bit
-// depth and the low-pass ceiling.
+// depth and the low-pass ceiling. The fast form gives the exact form's output bit for bit: it falls
+// back to the exact form wherever the two could round differently (see quantiserMargin).
 class Sampler : public PreparedModule
 {
 public:
@@ -14,8 +15,6 @@ public:
     void process (juce::AudioBuffer<float>& buffer) override;
 
     int style = 0;
-    // The reference form, for comparison. The fast form gives the same output bit for bit: it falls
-    // back to the reference wherever the two could round differently (see quantiserMargin).
 
 private:
     struct Voicing
@@ -36,9 +35,8 @@ private:
     float expandedLevel (int index, float mu, float step);
     void useLevelsOf (float mu, float step);
 
-    template <typename Math>
-    void processBlock (const BlockSettings& settings, const dsp::StereoPointers& channels, int n, int numSamples);
-
+    BlockSettings settingsOfBlock (int numSamples);
+    void smoothAmounts (int numSamples);
     template <typename Math>
     void processChannel (const BlockSettings& settings, int c, float* x, int length);
 

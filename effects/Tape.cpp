@@ -1,5 +1,4 @@
 #include "effects/Tape.h"
-#include "effects/dsp/Delays.h"
 #include "effects/dsp/Approximations.h"
 
 using namespace dsp;
@@ -12,7 +11,7 @@ void Tape::prepare (const juce::dsp::ProcessSpec& spec)
     // Delays up to 50 ms (the read position is held there); the ring holds one sample more.
     const int longestDelay = 4 + (int) std::floor (0.05 * sampleRate);
     maxDelay = (float) longestDelay;
-    ringMask = prepareRings (rings, juce::nextPowerOfTwo (longestDelay + 2));
+    rings.prepare (juce::nextPowerOfTwo (longestDelay + 2));
 
     highPassCoefficients = TptCoefficients::make (40.0f, sampleRate);
 
@@ -30,7 +29,7 @@ void Tape::prepare (const juce::dsp::ProcessSpec& spec)
 
 void Tape::reset()
 {
-    clearRings (rings);
+    rings.clear();
     for (int c = 0; c < 2; ++c)
     {
         writeIndex[c] = 0;
@@ -155,9 +154,9 @@ void Tape::runMachine (const StereoPointers& channels, int n, int length)
     const auto bumpC = bumpCoefficients;
     const auto lowC = highPassCoefficients;
     const auto topC = toneCoefficients;
-    const int mask = ringMask;
-    float* const left = rings[0].data();
-    float* const right = rings[1].data();
+    const int mask = rings.indexMask();
+    float* const left = rings.channel (0);
+    float* const right = rings.channel (1);
     int w0 = writeIndex[0], w1 = writeIndex[1];
     float* const x0 = channels[0];
     float* const x1 = channels[1];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/dsp/Blocks.h"
+#include "effects/dsp/Delays.h"
 #include "effects/dsp/Filters.h"
 #include "effects/dsp/Generators.h"
 #include "effects/PreparedModule.h"
@@ -52,8 +53,7 @@ private:
     float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
 
     // The delay: one power-of-two ring per channel, read with linear interpolation up to maxDelay.
-    std::vector<float> rings[2];
-    int ringMask = 0;
+    dsp::StereoRing rings;
     int writeIndex[2] {};
     float maxDelay = 0.0f;
 

@@ -8,24 +8,6 @@
 // Delay lines: rings of samples and the fractional reads the modules make of them.
 namespace dsp
 {
-    // Gives every ring in a set the given length, all zero, and returns the mask of that
-    // power-of-two length.
-    template <typename Rings>
-    int prepareRings (Rings& rings, int size)
-    {
-        for (auto& ring : rings)
-            ring.assign ((size_t) size, 0.0f);
-        return size - 1;
-    }
-
-    // Sets every sample of every ring in a set to zero, keeping the rings' storage.
-    template <typename Rings>
-    void clearRings (Rings& rings)
-    {
-        for (auto& ring : rings)
-            std::fill (ring.begin(), ring.end(), 0.0f);
-    }
-
     // The framework delay line's linear interpolation between the samples d and d + 1 behind the
     // newest: v1 + f (v2 - v1), for one channel or one per lane.
     template <typename Sample>
@@ -33,6 +15,73 @@ namespace dsp
     {
         return value1 + fraction * (value2 - value1);
     }
+
+    // The other linear interpolation: the two samples either side of a read position, weighted
+    // (1 - f) and f, in float or in double.
+    template <typename Weight>
+    Weight weightedPair (Weight earlierSample, Weight laterSample, Weight earlier, Weight later)
+    {
+        return earlier * earlierSample + later * laterSample;
+    }
+
+    // A ring per channel for two channels, of one power-of-two length, its indices wrapped by a mask.
+    class StereoRing
+    {
+    public:
+        // A fractional read: the index of the earlier of the two samples and the weights of the two.
+        struct Tap
+        {
+            int index;
+            float earlier, later;
+        };
+
+        void prepare (int powerOfTwoLength)
+        {
+            for (auto& ring : rings)
+                ring.assign ((size_t) powerOfTwoLength, 0.0f);
+            mask = powerOfTwoLength - 1;
+        }
+
+        void clear()
+        {
+            for (auto& ring : rings)
+                std::fill (ring.begin(), ring.end(), 0.0f);
+        }
+
+        int size() const { return mask + 1; }
+        int indexMask() const { return mask; }
+        float* channel (int c) { return rings[c].data(); }
+
+        // A position behind the start of the ring moved on by whole ring lengths until it is in it.
+        float wrapped (float position) const
+        {
+            while (position < 0.0f)
+                position += (float) size();
+            return position;
+        }
+
+        // The tap at a position inside the ring (not negative, so its floor is its whole part).
+        Tap split (float position) const
+        {
+            const int whole = (int) position;
+            const float fraction = position - (float) whole;
+            return { whole & mask, 1.0f - fraction, fraction };
+        }
+
+        Tap tapAt (float position) const { return split (wrapped (position)); }
+
+        float read (int c, int index, float earlier, float later) const
+        {
+            const float* const ring = rings[c].data();
+            return weightedPair (ring[index], ring[(index + 1) & mask], earlier, later);
+        }
+
+        float read (int c, Tap tap) const { return read (c, tap.index, tap.earlier, tap.later); }
+
+    private:
+        std::vector<float> rings[2];
+        int mask = 0;
+    };
 
     // Runs a ring read and written at one index over a block: step (buffered, samples, length) for each
     // stretch up to the ring's end, where every value read was written a full ring earlier; the index
