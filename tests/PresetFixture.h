@@ -88,13 +88,17 @@ namespace testsupport
         {
             folder.setReadOnly (true);
             if (asRoot)
+            {
                 EXPECT_EQ (seteuid (65534), 0);
+            }
         }
 
         ~ScopedUnwritableFolder()
         {
             if (asRoot)
+            {
                 EXPECT_EQ (seteuid (0), 0);
+            }
             folder.setReadOnly (false);
         }
 

@@ -455,7 +455,7 @@ TEST_F (SavePanel, AFailedSaveKeepsThePanelOpenWithANotice)
     const Failure failures[] { { "CON", processor.programs.presetsFolder, "NOT SAVED - TRY ANOTHER NAME" },
                                { "...", processor.programs.presetsFolder, "NOT SAVED - TRY ANOTHER NAME" },
                                { "New Name", blocker, "NOT SAVED - FOLDER CANNOT BE WRITTEN" } };
-    for (const auto& [typed, presetsFolder, notice] : failures)
+    for (const auto& [typed, presetsFolder, expectedNotice] : failures)
     {
         processor.programs.presetsFolder = presetsFolder;
         panel.show ("Kept");
@@ -464,7 +464,7 @@ TEST_F (SavePanel, AFailedSaveKeepsThePanelOpenWithANotice)
         panel.saveButton.onClick();
 
         EXPECT_TRUE (panel.isVisible()) << typed;
-        EXPECT_EQ (panel.notice, notice) << typed;
+        EXPECT_EQ (panel.notice, expectedNotice) << typed;
         EXPECT_EQ (panel.nameEditor.getText(), typed);
         EXPECT_EQ (processor.getNumPrograms(), 32) << typed;
         EXPECT_EQ (processor.getProgramName (31), "Kept");
