@@ -46,6 +46,18 @@ namespace editortest
         return bounds;
     }
 
+    // The smallest rectangle holding every pixel where two paints of one size differ.
+    inline juce::Rectangle<int> changedBounds (const juce::Image& before, const juce::Image& after)
+    {
+        juce::Image diff (juce::Image::ARGB, after.getWidth(), after.getHeight(), true);
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+                if (after.getPixelAt (x, y) != before.getPixelAt (x, y))
+                    diff.setPixelAt (x, y, juce::Colours::white);
+
+        return litBounds (diff);
+    }
+
     inline bool isBlank (const juce::Image& image)
     {
         return litBounds (image).isEmpty();

@@ -362,13 +362,7 @@ TEST_F (EditorRoot, aDeleteThatFailsSaysSoAndLeavesTheProgramAndTheRack)
 
     // One line of pixel text between the question and the buttons; nothing else changed.
     const auto failed = editortest::paintComponent (root.deleteQuestion);
-    juce::Image diff (juce::Image::ARGB, failed.getWidth(), failed.getHeight(), true);
-    for (int y = 0; y < failed.getHeight(); ++y)
-        for (int x = 0; x < failed.getWidth(); ++x)
-            if (failed.getPixelAt (x, y) != asked.getPixelAt (x, y))
-                diff.setPixelAt (x, y, juce::Colours::white);
-
-    const auto notice = editortest::litBounds (diff);
+    const auto notice = editortest::changedBounds (asked, failed);
     EXPECT_EQ (notice.getHeight(), 10);
     EXPECT_GE (notice.getY(), 291);
     EXPECT_LE (notice.getBottom(), root.deleteQuestion.confirmButton.getY());

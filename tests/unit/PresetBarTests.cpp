@@ -472,13 +472,7 @@ TEST_F (SavePanel, AFailedSaveKeepsThePanelOpenWithANotice)
 
         // One line of pixel text in the gap between the field and the buttons; nothing else moved.
         const auto failed = editortest::paintComponent (panel);
-        juce::Image diff (juce::Image::ARGB, failed.getWidth(), failed.getHeight(), true);
-        for (int y = 0; y < failed.getHeight(); ++y)
-            for (int x = 0; x < failed.getWidth(); ++x)
-                if (failed.getPixelAt (x, y) != unsaved.getPixelAt (x, y))
-                    diff.setPixelAt (x, y, juce::Colours::white);
-
-        const auto notice = editortest::litBounds (diff);
+        const auto notice = editortest::changedBounds (unsaved, failed);
         EXPECT_FALSE (notice.isEmpty()) << typed;
         EXPECT_EQ (notice.getHeight(), 10) << typed;
         EXPECT_TRUE (boxArea.reduced (5).contains (notice)) << notice.toString();
