@@ -1,8 +1,6 @@
 #include "engine/FxChain.h"
 #include "effects/dsp/Blocks.h"
 #include "effects/dsp/Filters.h"
-#include "effects/dsp/Delays.h"
-#include "effects/dsp/Generators.h"
 
 void FxChain::prepare (double newSampleRate, int maximumBlockSize, int newNumChannels)
 {
