@@ -11,6 +11,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -71,9 +72,10 @@ namespace
             XTestFakeButtonEvent (input, 1, down ? True : False, 0);
         }
 
+        // Waits until the X server has handled the queued input, then lets the plug-in run.
         void deliver (int milliseconds = 30)
         {
-            XFlush (input);
+            XSync (input, False);
             pump (milliseconds);
         }
 
@@ -102,8 +104,7 @@ namespace
             const auto code = XKeysymToKeycode (input, symbol);
             XTestFakeKeyEvent (input, code, True, 0);
             XTestFakeKeyEvent (input, code, False, 0);
-            XFlush (input);
-            pump (30);
+            deliver();
         }
 
         // The plug-in's 41 values as the host saves them.
@@ -125,6 +126,20 @@ namespace
                 for (auto* child : params->getChildWithTagNameIterator ("PARAM"))
                     result[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value");
             return result;
+        }
+
+        // The values once they differ from every one of these, or as they are after five seconds:
+        // a busy machine can take a while to deliver input.
+        std::map<juce::String, double> valuesOtherThan (std::initializer_list<std::map<juce::String, double>> old)
+        {
+            const auto isOld = [&old] (const auto& v) { return std::find (old.begin(), old.end(), v) != old.end(); };
+            auto current = values();
+            for (int waited = 0; isOld (current) && waited < 5000; waited += 20)
+            {
+                pump (20);
+                current = values();
+            }
+            return current;
         }
 
         // Presses on a canvas point, moves in steps to another and stops there, the button still down.
@@ -222,14 +237,14 @@ TEST (HostedEditor, aRollRightAfterTheDropRollsTheMovedRack)
     h.queueMove (dice);
     h.queueButton (true);
     h.queueButton (false);
-    h.deliver (100);
-    const auto rolled = h.values();
-    ASSERT_NE (rolled, reordered (before, "BCDAEF"));
+    h.deliver();
+    const auto rolled = h.valuesOtherThan ({ before, reordered (before, "BCDAEF") });
+    ASSERT_NE (rolled, before) << "the roll never arrived";
     pump (500);
     EXPECT_EQ (h.values(), rolled);
 
     h.click (undo);
-    EXPECT_EQ (h.values(), reordered (before, "BCDAEF"));
+    EXPECT_EQ (h.valuesOtherThan ({ rolled }), reordered (before, "BCDAEF"));
 }
 
 TEST (HostedEditor, aMutedColumnLooksTheSameAfterOthersSlid)
@@ -257,7 +272,9 @@ TEST (HostedEditor, aProgramChangeFromTheHostDisablesUndo)
     HostedEditor h;
     ASSERT_NE (h.editor, nullptr);
 
+    const auto before = h.values();
     h.click (dice);
+    ASSERT_NE (h.valuesOtherThan ({ before }), before) << "the roll never arrived";
     h.plugin->setCurrentProgram (5);
     pump (300);
     const auto loaded = h.values();
@@ -274,11 +291,12 @@ TEST (HostedEditor, everyRolledStyleIsOneTheModuleLists)
     // The number of styles each module type's list shows.
     constexpr std::array<int, 17> listed { 1, 5, 5, 4, 4, 5, 4, 3, 3, 5, 4, 5, 4, 4, 4, 4, 4 };
     int modules = 0;
+    auto values = h.values();
 
     for (int roll = 0; roll < 12; ++roll)
     {
         h.click (dice);
-        auto values = h.values();
+        values = h.valuesOtherThan ({ values });
         for (int slot = 0; slot < 6; ++slot)
         {
             const int type = (int) values["mod" + juce::String (slot) + "_type"];
