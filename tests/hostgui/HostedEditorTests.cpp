@@ -26,6 +26,15 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    // Lets the plug-in run until the condition holds or five seconds have passed (a busy machine can take a
+    // while to deliver input); says whether it holds.
+    bool pumpUntil (const std::function<bool()>& condition)
+    {
+        for (int waited = 0; ! condition() && waited < 5000; waited += 20)
+            pump (20);
+        return condition();
+    }
+
     struct HostedEditor
     {
         // beforeOpening runs on the prepared plug-in before its editor opens.
@@ -128,17 +137,15 @@ namespace
             return result;
         }
 
-        // The values once they differ from every one of these, or as they are after five seconds:
-        // a busy machine can take a while to deliver input.
+        // The values once they differ from every one of these, or as they are after five seconds.
         std::map<juce::String, double> valuesOtherThan (std::initializer_list<std::map<juce::String, double>> old)
         {
-            const auto isOld = [&old] (const auto& v) { return std::find (old.begin(), old.end(), v) != old.end(); };
             auto current = values();
-            for (int waited = 0; isOld (current) && waited < 5000; waited += 20)
+            pumpUntil ([&]
             {
-                pump (20);
                 current = values();
-            }
+                return std::find (old.begin(), old.end(), current) == old.end();
+            });
             return current;
         }
 
@@ -264,7 +271,7 @@ TEST (HostedEditor, aMutedColumnLooksTheSameAfterOthersSlid)
     h.button (false);
     pump (500);
 
-    EXPECT_EQ (h.pixelAt (face), muted);
+    EXPECT_TRUE (pumpUntil ([&] { return h.pixelAt (face) == muted; }));
 }
 
 TEST (HostedEditor, aProgramChangeFromTheHostDisablesUndo)
@@ -316,7 +323,7 @@ TEST (HostedEditor, closingTheEditorMidTurnOfMixEndsTheHostsGesture)
     GestureLog log (*parameterNamed (*h.plugin, "Mix"));
 
     h.pressAndDrag (mixKnob, mixKnob + juce::Point<float> (0.0f, 30.0f));
-    ASSERT_EQ (log.begun, 1);
+    ASSERT_TRUE (pumpUntil ([&] { return log.begun == 1; }));
     EXPECT_EQ (log.ended, 0);
 
     h.editor.reset();
@@ -358,10 +365,10 @@ TEST (HostedEditor, typingAfterAPresetMenuChoiceNamesTheNewPreset)
 
     for (const auto symbol : { XK_Z, XK_e, XK_d, XK_Return })
         h.key (symbol);
-    pump (300);
 
     const auto presets = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                              .getChildFile ("KIVO FX").getChildFile ("Presets");
-    EXPECT_TRUE (presets.getChildFile ("zed.xml").existsAsFile() || presets.getChildFile ("Zed.xml").existsAsFile())
+    EXPECT_TRUE (pumpUntil ([&] { return presets.getChildFile ("zed.xml").existsAsFile()
+                                      || presets.getChildFile ("Zed.xml").existsAsFile(); }))
         << presets.getFullPathName();
 }
