@@ -60,6 +60,7 @@ namespace
             pumpMessages (50);
             editor->setWantsKeyboardFocus (true);
             editor->grabKeyboardFocus();
+            pumpMessagesUntil ([this] { return editor->hasKeyboardFocus (true); });
         }
 
         Root& root() { return editor->root; }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // Running the message loop in GUI tests: the plug-in's build has no modal loops, so the tests step the
 // framework's own message queue.
 namespace juce
@@ -19,6 +21,15 @@ namespace guitest
         while (juce::Time::getMillisecondCounter() < end)
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);
+    }
+
+    // Dispatches messages until the condition holds or five seconds have passed (a busy machine can take a
+    // while to deliver the windowing system's events); says whether it holds.
+    inline bool pumpMessagesUntil (const std::function<bool()>& condition)
+    {
+        for (int waited = 0; ! condition() && waited < 5000; waited += 10)
+            pumpMessages (10);
+        return condition();
     }
 
     // Moves the pointer to a point of a component and delivers the event through its window's peer, as the

@@ -52,6 +52,7 @@ namespace
             guitest::pumpMessages (50);
             window.setWantsKeyboardFocus (true);
             window.grabKeyboardFocus();
+            guitest::pumpMessagesUntil ([this] { return window.hasKeyboardFocus (true); });
             juce::Desktop::setMousePosition (column->getScreenBounds().getCentre());
         }
 
