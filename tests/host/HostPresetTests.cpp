@@ -14,28 +14,6 @@ namespace
         "Stardust", "Dusty", "Prism Dust", "Nebula", "Sunken", "Monsoon", "Lullaby", "Time Warp",
     };
 
-    // The plug-in's own PARAMS tree inside the host's saved state: the host keeps the component state
-    // (the plug-in's block followed by a few bytes of the wrapper's) as base64 in its own XML.
-    std::map<juce::String, double> savedParameterValues (juce::AudioPluginInstance& plugin)
-    {
-        juce::MemoryBlock hostState;
-        plugin.getStateInformation (hostState);
-
-        std::map<juce::String, double> values;
-        const auto outer = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-        if (outer == nullptr)
-            return values;
-
-        juce::MemoryBlock component;
-        if (auto* element = outer->getChildByName ("IComponent"))
-            component.fromBase64Encoding (element->getAllSubText());
-
-        if (const auto params = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize()))
-            for (auto* child : params->getChildWithTagNameIterator ("PARAM"))
-                values[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value");
-        return values;
-    }
-
     juce::String idAt (int index)
     {
         const char* suffixes[] = { "_type", "_amt", "_p1", "_p2", "_style", "_mute" };

@@ -117,25 +117,7 @@ namespace
         }
 
         // The plug-in's 41 values as the host saves them.
-        std::map<juce::String, double> values()
-        {
-            juce::MemoryBlock hostState;
-            plugin->getStateInformation (hostState);
-
-            std::map<juce::String, double> result;
-            const auto outer = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-            if (outer == nullptr)
-                return result;
-
-            juce::MemoryBlock component;
-            if (auto* element = outer->getChildByName ("IComponent"))
-                component.fromBase64Encoding (element->getAllSubText());
-
-            if (const auto params = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize()))
-                for (auto* child : params->getChildWithTagNameIterator ("PARAM"))
-                    result[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value");
-            return result;
-        }
+        std::map<juce::String, double> values() { return hostsupport::savedParameterValues (*plugin); }
 
         // The values once they differ from every one of these, or as they are after five seconds.
         std::map<juce::String, double> valuesOtherThan (std::initializer_list<std::map<juce::String, double>> old)
